@@ -1,0 +1,35 @@
+#include "display/camera_controls.h"
+
+namespace {
+// Half the client area's width at creation: at that width the picture
+// follows the cursor exactly.
+constexpr float kPanReference = 300.0f;
+constexpr double kZoomStepDivisor = 10.0;
+}  // namespace
+
+void WheelZoom(CameraView& view, int delta) {
+  const float factor = static_cast<float>(delta / kZoomStepDivisor + 1.0);
+  if (factor == 0.0f) return;
+  view.halfSize.x = view.halfSize.x / factor;
+  view.halfSize.y = view.halfSize.y / factor;
+}
+
+void StartDrag(DragState& drag, sf::Vector2i mousePosition) {
+  drag.dragging = true;
+  drag.lastX = static_cast<float>(mousePosition.x);
+  drag.lastY = static_cast<float>(mousePosition.y);
+}
+
+void StopDrag(DragState& drag) { drag.dragging = false; }
+
+void DragPan(DragState& drag, CameraView& view, sf::Vector2i mousePosition) {
+  if (!drag.dragging) return;
+  const float mx = static_cast<float>(mousePosition.x);
+  const float my = static_cast<float>(mousePosition.y);
+  // Both components scale by the horizontal half-size (the two are equal).
+  const float dx = (drag.lastX - mx) * view.halfSize.x / kPanReference;
+  const float dy = (drag.lastY - my) * view.halfSize.x / kPanReference;
+  view.center = sf::Vector2f(view.center.x + dx, view.center.y + dy);
+  drag.lastX = mx;
+  drag.lastY = my;
+}

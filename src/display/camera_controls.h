@@ -1,0 +1,23 @@
+#pragma once
+
+#include <SFML/System/Vector2.hpp>
+
+#include "display/frame.h"
+
+// Lives for the whole program and is never reset between runs.
+struct DragState {
+  bool dragging = false;
+  // Client-area pixels the next pan measures from; set at every press and
+  // after every pan. Meaningless before the first press.
+  float lastX = 0.0f;
+  float lastY = 0.0f;
+};
+
+// Divides halfSize by delta / 10 + 1; a factor of exactly 0 is ignored and a
+// negative one turns the picture half a turn. The centre never moves.
+void WheelZoom(CameraView& view, int delta);
+void StartDrag(DragState& drag, sf::Vector2i mousePosition);
+void StopDrag(DragState& drag);
+// While dragging, moves the centre by the cursor's travel since the last
+// recorded position, halfSize.x / 300 view units per pixel.
+void DragPan(DragState& drag, CameraView& view, sf::Vector2i mousePosition);

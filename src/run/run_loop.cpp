@@ -1,0 +1,59 @@
+#include "run/run_loop.h"
+
+#include <SFML/System/Sleep.hpp>
+
+#include "run/dialogue.h"
+#include "simulation/gravity_pass.h"
+#include "simulation/merge_pass.h"
+#include "simulation/scatter.h"
+
+int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
+  for (;;) {
+    if (!AskRunValues(in, out, state.table, state.settings)) return 0;
+    // Time for the user to move the console out of the way; no window yet.
+    out << kPauseText << std::flush;
+    sf::sleep(sf::milliseconds(3000));
+
+    OpenRunWindow(state.window, state.view);
+    ScatterPlanets(state.table, state.settings, state.window);
+    PresentStartFrames(state.window);
+    FrameLoop(state);
+
+    if (!AskRunAgain(in, out)) return 0;
+  }
+}
+
+void FrameLoop(ProgramState& state) {
+  bool quitRequested = false;
+  do {
+    MergePass(state.table, state.settings);
+    GravityPass(state.table, state.settings);
+    MovePass(state.table);
+    DrawFrame(state.window, state.view, state.table);
+    EventPass(state.window, state.view, state.drag, quitRequested);
+    DragPan(state.drag, state.view, state.window.MousePosition());
+  } while (!quitRequested);
+}
+
+void EventPass(GameWindow& window, CameraView& view, DragState& drag, bool& quitRequested) {
+  WindowEvent event;
+  while (PollEvent(window, event)) {
+    switch (event.kind) {
+      case WindowEventKind::Close:
+        quitRequested = true;
+        CloseWindow(window);
+        break;
+      case WindowEventKind::Wheel:
+        WheelZoom(view, event.delta);
+        break;
+      case WindowEventKind::ButtonPress:
+        StartDrag(drag, window.MousePosition());
+        break;
+      case WindowEventKind::ButtonRelease:
+        StopDrag(drag);
+        break;
+      case WindowEventKind::Other:
+        break;
+    }
+  }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+#include "display/camera_controls.h"
+#include "display/frame.h"
+#include "display/game_window.h"
+#include "simulation/planet_table.h"
+
+// Everything the program keeps: made once in main, reused by every run.
+struct ProgramState {
+  PlanetTable table;
+  RunSettings settings;
+  GameWindow window;
+  CameraView view;
+  DragState drag;
+};
+
+// Dialogue, pause, run, "once more?" until the answer is not d or the input
+// ends. Returns the exit status, always 0.
+int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out);
+// Frames of one run: merge, gravity, move, draw, events, pan; ends after the
+// frame in which the window was closed.
+void FrameLoop(ProgramState& state);
+// Drains the window's events and hands each to its handler; a close request
+// closes the window and sets quitRequested, and the drain goes on.
+void EventPass(GameWindow& window, CameraView& view, DragState& drag, bool& quitRequested);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <SFML/System/Vector2.hpp>
+
+#include "display/game_window.h"
+#include "display/planet_disc.h"
+
+constexpr int kMaxPlanets = 1000;
+
+// One simulated body. Positions are in view units, velocities in view units
+// per second; mass has no unit and starts at 1.
+struct MiniPlanet {
+  sf::Vector2f position;          // x, y; handed whole to the disc
+  GameWindow* window = nullptr;   // not owned; its FrameTime drives the motion
+  float vx = 0.0f;                // written only through SetVelocity
+  float vy = 0.0f;
+  float mass = 0.0f;
+
+  void SetVelocity(float newVx, float newVy) {
+    vx = newVx;
+    vy = newVy;
+  }
+  void BindWindow(GameWindow& target) { window = &target; }
+};
+
+// The one store of every planet, with three parallel columns indexed by slot.
+// Slots 0..count-1 are live; the slots above keep whatever was last left in
+// them and nothing reads them. During a run 1 <= count <= kMaxPlanets.
+struct PlanetTable {
+  MiniPlanet planets[kMaxPlanets];
+  float radii[kMaxPlanets] = {};  // physical radius, view units
+  PlanetDisc discs[kMaxPlanets];
+  int count = kMaxPlanets;
+};
+
+// The four values each dialogue sets.
+struct RunSettings {
+  float G = 0.0f;             // 100 .. 100000
+  float initialSpeed = 0.0f;  // 0 .. 200, each starting velocity component
+  float baseRadius = 0.0f;    // 1 .. 10, view units
+  float displayScale = 0.0f;  // 1 .. 10, drawn radius / radius
+};
+
+// Removes slot l (0 <= l < count, count >= 2) by moving the last live planet
+// into it, in all three columns. Only that planet changes its slot number.
+void RemovePlanet(PlanetTable& table, int l);

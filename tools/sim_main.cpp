@@ -1,0 +1,127 @@
+// tarvennix-sim: the program's own table and passes, driven from the command
+// line with no display. Other tools compare its output bit for bit.
+//
+//   tarvennix-sim step     < "count G displayScale  (x y vx vy mass radius)*count  t*"
+//   tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale
+//
+// Both write count, then a line per live slot:
+//   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
+// and scatter one more line: the next value rand() returns.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "display/frame.h"
+#include "simulation/gravity_pass.h"
+#include "simulation/merge_pass.h"
+#include "simulation/random.h"
+#include "simulation/scatter.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tarvennix-sim: %s\n", message.c_str());
+  return 2;
+}
+
+bool ParseFloat(const std::string& token, float& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtof(token.c_str(), &end);
+  return *end == '\0' && errno != ERANGE;
+}
+
+bool ParseLong(const std::string& token, long long& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(token.c_str(), &end, 10);
+  return *end == '\0' && errno != ERANGE;
+}
+
+bool ParseCount(const std::string& token, int& count) {
+  long long value = 0;
+  if (!ParseLong(token, value) || value < 1 || value > kMaxPlanets) return false;
+  count = static_cast<int>(value);
+  return true;
+}
+
+void WriteTable(const PlanetTable& table) {
+  std::printf("%d\n", table.count);
+  for (int i = 0; i < table.count; ++i) {
+    const MiniPlanet& p = table.planets[i];
+    const PlanetDisc& disc = table.discs[i];
+    std::printf("%a %a %a %a %a %a %a %a %a\n", p.position.x, p.position.y, p.vx, p.vy, p.mass,
+                table.radii[i], disc.RimVertex(0).x, disc.getPosition().x, disc.getPosition().y);
+  }
+}
+
+int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
+  std::istringstream input(std::string(std::istreambuf_iterator<char>(std::cin), {}));
+  std::string token;
+  auto next = [&](const char* what, float& value) -> bool {
+    if (!(input >> token)) return false;
+    if (!ParseFloat(token, value)) {
+      std::fprintf(stderr, "tarvennix-sim: unreadable %s: '%s'\n", what, token.c_str());
+      std::exit(2);
+    }
+    return true;
+  };
+
+  if (!(input >> token)) return Fail("missing count");
+  if (!ParseCount(token, table.count)) return Fail("count must be a whole number from 1 to 1000: '" + token + "'");
+  if (!next("G", settings.G)) return Fail("missing G");
+  if (!next("displayScale", settings.displayScale)) return Fail("missing displayScale");
+  for (int i = 0; i < table.count; ++i) {
+    MiniPlanet& p = table.planets[i];
+    float vx = 0.0f, vy = 0.0f;
+    if (!next("x", p.position.x) || !next("y", p.position.y) || !next("vx", vx) || !next("vy", vy) ||
+        !next("mass", p.mass) || !next("radius", table.radii[i])) {
+      return Fail("missing values for planet " + std::to_string(i));
+    }
+    p.SetVelocity(vx, vy);
+    p.BindWindow(window);
+    BuildPlanetDisc(table, i, settings.displayScale);
+  }
+  float t = 0.0f;
+  while (next("frame time", t)) {
+    window.SetFrameTime(t);
+    MergePass(table, settings);
+    GravityPass(table, settings);
+    MovePass(table);
+  }
+  WriteTable(table);
+  return 0;
+}
+
+int Scatter(int argc, char** argv, PlanetTable& table, RunSettings& settings, GameWindow& window) {
+  if (argc != 7) return Fail("usage: tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
+  long long seed = 0;
+  if (!ParseLong(argv[2], seed) || seed < 0 || seed > 0xFFFFFFFFLL) return Fail(std::string("bad seed: '") + argv[2] + "'");
+  if (!ParseCount(argv[3], table.count)) return Fail(std::string("count must be a whole number from 1 to 1000: '") + argv[3] + "'");
+  if (!ParseFloat(argv[4], settings.initialSpeed)) return Fail(std::string("bad initialSpeed: '") + argv[4] + "'");
+  if (!ParseFloat(argv[5], settings.baseRadius)) return Fail(std::string("bad baseRadius: '") + argv[5] + "'");
+  if (!ParseFloat(argv[6], settings.displayScale)) return Fail(std::string("bad displayScale: '") + argv[6] + "'");
+  SetRandomSeed(static_cast<std::uint32_t>(seed));
+  ScatterPlanets(table, settings, window);
+  WriteTable(table);
+  std::printf("%d\n", std::rand());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static PlanetTable table;
+  static RunSettings settings;
+  static GameWindow window;  // never opened: FrameTime is set per frame
+  if (argc >= 2 && std::strcmp(argv[1], "step") == 0 && argc == 2) return Step(table, settings, window);
+  if (argc >= 2 && std::strcmp(argv[1], "scatter") == 0) return Scatter(argc, argv, table, settings, window);
+  return Fail("usage: tarvennix-sim step | tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
+}
