@@ -1,0 +1,118 @@
+#include "run/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string P1 = "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):";
+const std::string P2 = "Scrie \"G\",constanta gravitatinala (intre 100 si 100000):";
+const std::string P3 =
+    "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi "
+    "aceasta (intre 0 si 199.9):";
+const std::string P4 =
+    "\"Miniplanetele\" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre "
+    "1 si 9.999):";
+const std::string P5 =
+    "Sa se vada mai bine puteti mari raza planetei, dar ciocnirile vor aparea mai ciudate...: (intre 1 si "
+    "9.999):";
+
+struct Dialogue {
+  int count = 0;
+  RunSettings settings;
+  std::string written;
+  bool accepted = false;
+  std::string unread;
+};
+
+Dialogue Answer(const std::string& input) {
+  static PlanetTable table;  // a table is large; one serves every case
+  Dialogue d;
+  std::istringstream in(input);
+  std::ostringstream out;
+  d.accepted = AskRunValues(in, out, table, d.settings);
+  d.count = table.count;
+  d.written = out.str();
+  in.clear();
+  std::getline(in, d.unread, '\0');
+  return d;
+}
+
+struct AnswerCase {
+  const char* name;
+  std::string input;
+  std::string expectedPrompts;
+};
+
+class DialogueBounds : public ::testing::TestWithParam<AnswerCase> {};
+
+// Each case answers all five questions in the end; a rejected answer writes
+// its own question again and nothing else.
+TEST_P(DialogueBounds, RejectedAnswersAskTheSameQuestionAgain) {
+  const AnswerCase& c = GetParam();
+  const Dialogue d = Answer(c.input);
+  EXPECT_TRUE(d.accepted);
+  EXPECT_EQ(d.written, c.expectedPrompts);
+}
+
+const std::string kAll = P1 + P2 + P3 + P4 + P5;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DialogueBounds,
+    ::testing::Values(
+        AnswerCase{"count_bounds", "0\n1001\n1\n100\n0\n1\n1\n", P1 + P1 + kAll},
+        AnswerCase{"count_max", "1000 100 0 1 1", kAll},
+        AnswerCase{"gravity_below", "5\n99.99\n100\n0\n1\n1\n", P1 + P2 + P2 + P3 + P4 + P5},
+        AnswerCase{"gravity_max", "5 100000 0 1 1", kAll},
+        AnswerCase{"gravity_above", "5 100000.01 100000 0 1 1", P1 + P2 + P2 + P3 + P4 + P5},
+        AnswerCase{"speed_bounds", "5 100 200.01 -0.5 200 1 1", P1 + P2 + P3 + P3 + P3 + P4 + P5},
+        AnswerCase{"speed_rounds_to_200", "5 100 200.000001 1 1", kAll},
+        AnswerCase{"radius_bounds", "5 100 0 0.5 10.5 10 1", P1 + P2 + P3 + P4 + P4 + P4 + P5},
+        AnswerCase{"scale_bounds", "5 100 0 1 0.5 10.5 10", P1 + P2 + P3 + P4 + P5 + P5 + P5},
+        AnswerCase{"word_discards_line", "abc 7 8\n5\n100 0 1 1", P1 + P1 + P2 + P3 + P4 + P5},
+        AnswerCase{"nan_and_inf", "5\nnan\ninf 3\n100 0 1 1", P1 + P2 + P2 + P2 + P3 + P4 + P5},
+        AnswerCase{"count_too_large_for_int", "99999999999 2\n7 100 0 1 1", P1 + P1 + P2 + P3 + P4 + P5},
+        AnswerCase{"real_too_large", "5 1e999 7\n100 0 1 1", P1 + P2 + P2 + P3 + P4 + P5},
+        AnswerCase{"carriage_returns", "5\r\n100\r\n0\r\n1\r\n1\r\n", kAll}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dialogue, StoresEveryAnswerWhereItBelongs) {
+  const Dialogue d = Answer("  17\n\n 2500.5 3.25e1 \t 9.999 10\nrest");
+  ASSERT_TRUE(d.accepted);
+  EXPECT_EQ(d.count, 17);
+  EXPECT_EQ(d.settings.G, 2500.5f);
+  EXPECT_EQ(d.settings.initialSpeed, 32.5f);
+  EXPECT_EQ(d.settings.baseRadius, 9.999f);
+  EXPECT_EQ(d.settings.displayScale, 10.0f);
+  // Whatever follows the fifth answer is left for the question after the run.
+  EXPECT_EQ(d.unread, "\nrest");
+}
+
+TEST(Dialogue, EndOfInputStopsAtOnce) {
+  // The example of the dialogue's rules: prompts 1, 1, 2, 3, 4, then nothing.
+  const Dialogue d = Answer("abc 7 8\n5\n100 1\n");
+  EXPECT_FALSE(d.accepted);
+  EXPECT_EQ(d.written, P1 + P1 + P2 + P3 + P4);
+  EXPECT_EQ(Answer("").written, P1);
+  EXPECT_FALSE(Answer("").accepted);
+  EXPECT_FALSE(Answer("5 100 0 1").accepted);
+  EXPECT_FALSE(Answer("5 100 0 1 zz").accepted);
+}
+
+TEST(Dialogue, AskAgainAcceptsOnlyLowerCaseD) {
+  struct Case {
+    std::string input;
+    bool again;
+  } cases[] = {{"d", true},   {"\n\n   d\n", true}, {"\r\nd", true}, {"D", false}, {"n", false},
+               {"x d", false}, {"", false},         {"  \n", false}};
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    EXPECT_EQ(AskRunAgain(in, out), c.again) << "input '" << c.input << "'";
+    EXPECT_EQ(out.str(), "\nInca odata? (d sau n)");
+  }
+}
+
+}  // namespace

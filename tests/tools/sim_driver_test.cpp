@@ -1,0 +1,113 @@
+// The headless driver as other tools meet it: a process, text in, text out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "display/frame.h"
+#include "simulation/random.h"
+#include "simulation/scatter.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+Result RunSim(const std::string& args, const std::string& input) {
+  const std::string base = testing::TempDir() + "sim_" + std::to_string(::getpid());
+  std::ofstream(base + ".in") << input;
+  const std::string command = std::string(TARVENNIX_SIM) + " " + args + " < " + base + ".in > " + base +
+                              ".out 2> " + base + ".err";
+  const int raw = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = Slurp(base + ".out");
+  r.err = Slurp(base + ".err");
+  return r;
+}
+
+TEST(SimDriver, StepsFramesAndPrintsHexFloats) {
+  // Hex-float and decimal input alike; the merging pair after one frame of 0 s,
+  // the pulled pair after half a second.
+  const Result merged = RunSim("step", "2 0x1.9p+6 3\n0 0 2 0 1 10\n5 0 0 4 0x1p0 10\n0\n");
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out,
+            "1\n0x1.4p+1 0x0p+0 0x1p+0 0x1p+1 0x1p+1 0x1.932cbep+3 0x1.2e618ep+5 0x1.4p+1 0x0p+0\n");
+
+  const Result pulled = RunSim("step", "2 125 1  0 0 0 0 1 1  3 4 0 0 2 1  0.5");
+  EXPECT_EQ(pulled.status, 0) << pulled.err;
+  EXPECT_EQ(pulled.out,
+            "2\n0x1.8p+0 0x1p+1 0x1.8p+1 0x1p+2 0x1p+0 0x1p+0 0x1p+0 0x1.8p+0 0x1p+1\n"
+            "0x1.2p+1 0x1.8p+1 -0x1.8p+0 -0x1p+1 0x1p+1 0x1p+0 0x1p+0 0x1.2p+1 0x1.8p+1\n");
+  EXPECT_EQ(pulled.err, "");
+}
+
+TEST(SimDriver, ScatterMatchesTheProgramsOwnScatter) {
+  const Result r = RunSim("scatter 4242 25 5 2 3", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  static PlanetTable table;
+  GameWindow window;
+  RunSettings settings{0.0f, 5.0f, 2.0f, 3.0f};
+  table.count = 25;
+  SetRandomSeed(4242);
+  ScatterPlanets(table, settings, window);
+  const int next = std::rand();
+
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "25");
+  for (int i = 0; i < 25; ++i) {
+    std::getline(lines, line);
+    const MiniPlanet& p = table.planets[i];
+    char want[512];
+    std::snprintf(want, sizeof want, "%a %a %a %a %a %a %a %a %a", p.position.x, p.position.y, p.vx, p.vy,
+                  p.mass, table.radii[i], 6.0, 0.0, 0.0);
+    EXPECT_EQ(line, want) << "slot " << i;
+  }
+  std::getline(lines, line);
+  EXPECT_EQ(line, std::to_string(next));
+  EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST(SimDriver, BadInputIsRefusedWithStatusTwo) {
+  struct Case {
+    const char* args;
+    const char* input;
+  } cases[] = {
+      {"step", ""},                          // no count
+      {"step", "0 100 1"},                   // count below 1
+      {"step", "1001 100 1"},                // count above 1000
+      {"step", "2.5 100 1"},                 // count not whole
+      {"step", "2 100 1 0 0 0 0 1 1"},       // a planet short
+      {"step", "1 100 1 0 0 0 0 1 1 fast"},  // unreadable frame time
+      {"step", "1 1e99 1 0 0 0 0 1 1"},      // G beyond a float
+      {"jump", ""},                          // unknown verb
+      {"", ""},                              // no verb
+      {"scatter 1 2 3 4", ""},               // too few arguments
+      {"scatter x 2 0 1 1", ""},             // unreadable seed
+      {"scatter 1 1001 0 1 1", ""},          // count out of range
+  };
+  for (const Case& c : cases) {
+    const Result r = RunSim(c.args, c.input);
+    EXPECT_EQ(r.status, 2) << c.args << " / " << c.input;
+    EXPECT_EQ(r.out, "") << c.args << " / " << c.input;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+}  // namespace
