@@ -13,6 +13,9 @@ struct ZoomCase {
   std::vector<int> deltas;
   float halfSize;  // both components, from the reset value 300
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
+
 
 class WheelZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 

@@ -45,6 +45,9 @@ struct AnswerCase {
   std::string input;
   std::string expectedPrompts;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DialogueBounds : public ::testing::TestWithParam<AnswerCase> {};
 

@@ -1,0 +1,111 @@
+// The program end to end: answers written into its console, the window found
+// on the X server, its picture read back, the close button pressed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "run/program_fixture.h"
+
+namespace {
+
+using namespace texts;
+
+TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
+  Start();
+  ASSERT_TRUE(program->WaitForOutput(kCount, 10.0));
+  SleepSeconds(0.2);
+  EXPECT_EQ(x.FindWindow("Tarvennix"), 0u) << "no window during the dialogue";
+
+  // All five answers on one line answer the five questions in turn.
+  program->Write("1000 100 0 3 2\n");
+  ASSERT_TRUE(program->WaitForOutput(kPause, 10.0));
+  const double paused = Now();
+  EXPECT_EQ(x.FindWindow("Tarvennix"), 0u) << "no window during the pause";
+  unsigned long window = x.WaitForWindow("Tarvennix", 20.0);
+  ASSERT_NE(window, 0u);
+  EXPECT_GE(Now() - paused, 2.9) << "the window came before the three-second pause was over";
+
+  SleepSeconds(0.5);
+  const Image picture = x.Capture(window);
+  ASSERT_EQ(picture.width, 600);
+  ASSERT_EQ(picture.height, 600);
+  if (const char* path = std::getenv("TARVENNIX_SCREENSHOT")) picture.SavePpm(path);
+  int other = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int px = 0; px < 600; ++px) other += !picture.IsBlack(px, y) && !picture.IsColour(px, y, 255, 255, 255);
+  EXPECT_EQ(other, 0) << "only black discs on white";
+  // Planets strewn over a disc of radius 600 about the centre: many are in view.
+  const std::vector<Blob> discs = FindBlackBlobs(picture);
+  EXPECT_GT(discs.size(), 100u);
+  EXPECT_LT(discs.size(), 1000u);
+
+  x.SendCloseRequest(window);
+  ASSERT_TRUE(program->WaitForOutput(kAgain, 10.0));
+  EXPECT_EQ(x.FindWindow("Tarvennix"), 0u) << "the window is closed before the question";
+
+  // A d after blank lines starts a new dialogue; rejected answers ask again.
+  program->Write("\n\n   d\n");
+  ASSERT_TRUE(program->WaitForOutput(kAgain + kCount, 10.0));
+  window = StartRun("0 2 99 100 0 11 1 1\n");
+  ASSERT_NE(window, 0u);
+  SleepSeconds(0.3);
+  x.SendCloseRequest(window);
+  const std::size_t second = program->Output().rfind(kPause);
+  ASSERT_TRUE(program->WaitForOutput(kAgain, 10.0, second));
+  program->Write("n\n");
+  EXPECT_EQ(program->Wait(10.0), 0);
+
+  EXPECT_EQ(program->Output(), kDialogue + kPause + kAgain + kCount + kCount + kGravity + kGravity + kSpeed +
+                                   kRadius + kRadius + kScale + kPause + kAgain);
+}
+
+TEST_F(ProgramTest, AnyAnswerButLowerCaseDEnds) {
+  Start();
+  window_ = StartRun("1 100 0 1 1\n");
+  ASSERT_NE(window_, 0u);
+  x.SendCloseRequest(window_);
+  ASSERT_TRUE(program->WaitForOutput(kAgain, 10.0));
+  program->Write("D\n");
+  EXPECT_EQ(program->Wait(10.0), 0);
+  EXPECT_EQ(program->Output(), kDialogue + kPause + kAgain);
+}
+
+TEST_F(ProgramTest, EndOfInputEndsTheProgramWithoutAWindow) {
+  Start();
+  program->Write("abc 7 8\n5\n100 1\n");
+  program->CloseInput();
+  EXPECT_EQ(program->Wait(10.0), 0);
+  EXPECT_EQ(program->Output(), kCount + kCount + kGravity + kSpeed + kRadius);
+  EXPECT_EQ(x.FindWindow("Tarvennix"), 0u);
+}
+
+TEST_F(ProgramTest, EndOfInputAtTheQuestionEndsTheProgram) {
+  Start();
+  window_ = StartRun("3 100 0 1 1\n");
+  ASSERT_NE(window_, 0u);
+  program->CloseInput();
+  x.SendCloseRequest(window_);
+  EXPECT_EQ(program->Wait(10.0), 0);
+  EXPECT_EQ(program->Output(), kDialogue + kPause + kAgain);
+}
+
+TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
+  const std::string base = testing::TempDir() + "nodisplay_" + std::to_string(::getpid());
+  const std::string command = "env -u DISPLAY " + std::string(TARVENNIX_BINARY) + " < /dev/null > " + base +
+                              ".out 2> " + base + ".err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::stringstream out, err;
+  out << std::ifstream(base + ".out").rdbuf();
+  err << std::ifstream(base + ".err").rdbuf();
+  EXPECT_EQ(out.str(), "") << "no prompt without a display";
+  const std::string message = err.str();
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_NE(message.find("display"), std::string::npos) << message;
+}
+
+}  // namespace

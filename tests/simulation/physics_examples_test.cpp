@@ -22,6 +22,9 @@ struct Example {
   std::vector<float> frameTimes;
   std::vector<Expected> end;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Example& c, std::ostream* os) { *os << c.name; }
+
 
 class PhysicsExample : public ::testing::TestWithParam<Example> {
  protected:
