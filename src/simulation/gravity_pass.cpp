@@ -1,43 +1,226 @@
 #include "simulation/gravity_pass.h"
 
 #include <cmath>
+#include <cstdint>
 
-void GravityPass(PlanetTable& table, const RunSettings& settings) {
-  const double G = settings.G;
-  for (int i = 0; i < table.count; ++i) {
-    for (int j = i + 1; j < table.count; ++j) {
-      MiniPlanet& a = table.planets[i];
-      MiniPlanet& b = table.planets[j];
-      const float dx = b.position.x - a.position.x;
-      const float dy = b.position.y - a.position.y;
-      const float d = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+// The pass gives every stored value exactly as the plain pair loop would
+// (ReferenceGravityPass), but spends its time differently:
+//
+// - It works on columns of floats gathered from the records, so the compiler
+//   can compute a whole row of pairs (i, j > i) in vector registers, with a
+//   wide variant chosen at run time where the processor has AVX2.
+// - The three divisions by d become one multiplication by 1 / d^3. That
+//   result differs from the divided one by a few units in the last place of a
+//   double, so it narrows to the same float unless it lies within a few
+//   units of a point halfway between two floats, or outside the range of
+//   normal floats. Those pairs, about one in a million, are computed again
+//   exactly.
+// - A planet's velocity is a chain of single-precision sums in pair order:
+//   first the pulls of the planets below it (applied row by row, all the
+//   higher planets of a row at once), then those of the planets above it,
+//   which only its own row holds. The second part of eight rows runs as
+//   sixteen interleaved chains instead of one long one.
 
-      // Pull on a towards b, and on b towards a; evaluated left to right.
-      const double A = b.mass * G;
-      const float ax = static_cast<float>(dx * A / d / d / d);
-      const float ay = static_cast<float>(A * dy / d / d / d);
-      const double B = -G * a.mass;
-      const float bx = static_cast<float>(dx * B / d / d / d);
-      const float by = static_cast<float>(B * dy / d / d / d);
+namespace {
 
-      // A pair on top of each other (or so close that a pull overflows) would
-      // turn both velocities, and within two frames the whole run, into NaN.
-      // Leave it alone: it overlaps, so the next merge pass fuses it.
-      if (d == 0.0f || !std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
-        continue;
+constexpr int kRowBlock = 8;
+
+// Working columns of one pass; nothing in them survives from one pass to the next.
+struct GravityColumns {
+  alignas(32) float x[kMaxPlanets];
+  alignas(32) float y[kMaxPlanets];
+  alignas(32) float m[kMaxPlanets];
+  alignas(32) float t[kMaxPlanets];
+  alignas(32) float vx[kMaxPlanets];
+  alignas(32) float vy[kMaxPlanets];
+  alignas(32) float bx[kMaxPlanets];  // pulls on the higher planets of a row
+  alignas(32) float by[kMaxPlanets];
+  alignas(32) float ax[kRowBlock][kMaxPlanets];  // pulls on each row's own planet
+  alignas(32) float ay[kRowBlock][kMaxPlanets];
+  alignas(32) std::int32_t hard[kMaxPlanets];
+  std::uint8_t skip[kRowBlock][kMaxPlanets];  // valid only in rows that skip
+  bool rowSkips[kRowBlock];
+  int skipped[kMaxPlanets];  // the higher planets that the current row leaves alone
+  float keptVx[kMaxPlanets], keptVy[kMaxPlanets];
+};
+GravityColumns columns;
+
+// 1 when r, narrowed to f, may not narrow to the float that the divided
+// value narrows to: its dropped bits lie near a point halfway between two
+// floats, or f is not comfortably inside the normal floats (below twice the
+// smallest, the largest, infinite or not a number, or a zero that r is not).
+// Integer arithmetic in 32-bit lanes keeps the loop below vectorizable.
+inline std::int32_t NearFloatBoundary(double r, float f) {
+  const std::uint32_t dropped = static_cast<std::uint32_t>(__builtin_bit_cast(std::uint64_t, r)) & 0x1FFFFFFF;
+  const std::int32_t offset = static_cast<std::int32_t>(dropped) - (0x10000000 - 64);
+  const std::uint32_t magnitude = __builtin_bit_cast(std::uint32_t, f) & 0x7FFFFFFF;
+  const std::int32_t awkward = (magnitude - 1 < 0x00FFFFFFu) | (magnitude >= 0x7F7FFFFFu) |
+                               ((magnitude == 0) & (r != 0.0));
+  return ((offset >= 0) & (offset < 128)) | awkward;
+}
+
+// Approximate pulls of row i against j in [from, n); marks the pairs to redo.
+// Returns true when any pair of the row is marked.
+__attribute__((target_clones("avx2", "default"))) bool ApproximateRow(
+    const float* __restrict x, const float* __restrict y, const float* __restrict m, int from, int n, float xi,
+    float yi, double B, double G, float* __restrict ax, float* __restrict ay, float* __restrict bx,
+    float* __restrict by, std::int32_t* __restrict hard) {
+  std::int32_t anyHard = 0;
+  for (int j = from; j < n; ++j) {
+    const float dx = x[j] - xi;
+    const float dy = y[j] - yi;
+    const double dd = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    const double A = m[j] * G;
+    const double inverseCube = 1.0 / (dd * dd * dd);
+    const double rax = dx * A * inverseCube;
+    const double ray = A * dy * inverseCube;
+    const double rbx = dx * B * inverseCube;
+    const double rby = B * dy * inverseCube;
+    const float fax = static_cast<float>(rax), fay = static_cast<float>(ray);
+    const float fbx = static_cast<float>(rbx), fby = static_cast<float>(rby);
+    ax[j] = fax;
+    ay[j] = fay;
+    bx[j] = fbx;
+    by[j] = fby;
+    const std::int32_t h = NearFloatBoundary(rax, fax) | NearFloatBoundary(ray, fay) | NearFloatBoundary(rbx, fbx) |
+                           NearFloatBoundary(rby, fby);
+    hard[j] = h;
+    anyHard |= h;
+  }
+  return anyHard != 0;
+}
+
+// v_j := t_j * b_j + v_j for the higher planets of a row.
+__attribute__((target_clones("avx2", "default"))) void PullHigherPlanets(
+    const float* __restrict t, const float* __restrict bx, const float* __restrict by, int from, int n,
+    float* __restrict vx, float* __restrict vy) {
+  for (int j = from; j < n; ++j) {
+    vy[j] = static_cast<float>(static_cast<double>(t[j]) * by[j] + vy[j]);
+    vx[j] = static_cast<float>(static_cast<double>(t[j]) * bx[j] + vx[j]);
+  }
+}
+
+// One row of pairs (i, j > i): the pulls, the exact redo of marked pairs, and
+// the updates of the higher planets. The row's own chain is left for later.
+void PullRow(int i, int n, int b, double G) {
+  GravityColumns& c = columns;
+  const double B = -G * c.m[i];
+  const int from = i + 1;
+  int skips = 0;
+  if (ApproximateRow(c.x, c.y, c.m, from, n, c.x[i], c.y[i], B, G, c.ax[b], c.ay[b], c.bx, c.by, c.hard)) {
+    for (int j = from; j < n; ++j) {
+      if (!c.hard[j]) continue;
+      PairPull pull;
+      if (ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull)) {
+        c.ax[b][j] = pull.ax;
+        c.ay[b][j] = pull.ay;
+        c.bx[j] = pull.bx;
+        c.by[j] = pull.by;
+      } else {
+        c.skipped[skips++] = j;
       }
-
-      const double ta = a.window->FrameTime();
-      const float avy = static_cast<float>(ta * ay + a.vy);
-      const float avx = static_cast<float>(ta * ax + a.vx);
-      a.SetVelocity(avx, avy);
-
-      const double tb = b.window->FrameTime();
-      const float bvy = static_cast<float>(tb * by + b.vy);
-      const float bvx = static_cast<float>(tb * bx + b.vx);
-      b.SetVelocity(bvx, bvy);
     }
   }
+  c.rowSkips[b] = skips > 0;
+  if (skips > 0) {
+    for (int j = from; j < n; ++j) c.skip[b][j] = 0;
+    for (int s = 0; s < skips; ++s) {
+      const int j = c.skipped[s];
+      c.skip[b][j] = 1;
+      c.keptVx[s] = c.vx[j];
+      c.keptVy[s] = c.vy[j];
+    }
+  }
+  PullHigherPlanets(c.t, c.bx, c.by, from, n, c.vx, c.vy);
+  for (int s = 0; s < skips; ++s) {  // a skipped pair changes neither velocity
+    c.vx[c.skipped[s]] = c.keptVx[s];
+    c.vy[c.skipped[s]] = c.keptVy[s];
+  }
+}
+
+inline void Accumulate(float& v, double t, float a) { v = static_cast<float>(t * a + v); }
+
+// The chains of rows first .. first + rows - 1: each row's planet takes the
+// pulls of its row in order. Rows with a skipped pair go one at a time.
+void RunChains(int first, int rows, int n) {
+  GravityColumns& c = columns;
+  bool together = rows == kRowBlock;
+  for (int b = 0; b < rows; ++b) together = together && !c.rowSkips[b];
+  if (!together) {
+    for (int b = 0; b < rows; ++b) {
+      const int i = first + b;
+      const double t = c.t[i];
+      float vx = c.vx[i], vy = c.vy[i];
+      for (int j = i + 1; j < n; ++j) {
+        if (c.rowSkips[b] && c.skip[b][j]) continue;
+        Accumulate(vy, t, c.ay[b][j]);
+        Accumulate(vx, t, c.ax[b][j]);
+      }
+      c.vx[i] = vx;
+      c.vy[i] = vy;
+    }
+    return;
+  }
+  double t[kRowBlock];
+  float vx[kRowBlock], vy[kRowBlock];
+  for (int b = 0; b < kRowBlock; ++b) {
+    const int i = first + b;
+    t[b] = c.t[i];
+    vx[b] = c.vx[i];
+    vy[b] = c.vy[i];
+    // The triangle where only the lower rows of the block have pairs.
+    for (int j = i + 1; j < first + kRowBlock && j < n; ++j) {
+      Accumulate(vy[b], t[b], c.ay[b][j]);
+      Accumulate(vx[b], t[b], c.ax[b][j]);
+    }
+  }
+  for (int j = first + kRowBlock; j < n; ++j) {
+    for (int b = 0; b < kRowBlock; ++b) {
+      Accumulate(vy[b], t[b], c.ay[b][j]);
+      Accumulate(vx[b], t[b], c.ax[b][j]);
+    }
+  }
+  for (int b = 0; b < kRowBlock; ++b) {
+    c.vx[first + b] = vx[b];
+    c.vy[first + b] = vy[b];
+  }
+}
+
+}  // namespace
+
+bool ComputePairPull(float xa, float ya, float ma, float xb, float yb, float mb, double G, PairPull& pull) {
+  const float dx = xb - xa;
+  const float dy = yb - ya;
+  const float d = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+  const double A = mb * G;
+  pull.ax = static_cast<float>(dx * A / d / d / d);
+  pull.ay = static_cast<float>(A * dy / d / d / d);
+  const double B = -G * ma;
+  pull.bx = static_cast<float>(dx * B / d / d / d);
+  pull.by = static_cast<float>(B * dy / d / d / d);
+  return d != 0.0f && std::isfinite(pull.ax) && std::isfinite(pull.ay) && std::isfinite(pull.bx) &&
+         std::isfinite(pull.by);
+}
+
+void GravityPass(PlanetTable& table, const RunSettings& settings) {
+  const int n = table.count;
+  const double G = settings.G;
+  GravityColumns& c = columns;
+  for (int i = 0; i < n; ++i) {
+    const MiniPlanet& p = table.planets[i];
+    c.x[i] = p.position.x;
+    c.y[i] = p.position.y;
+    c.m[i] = p.mass;
+    c.t[i] = p.window->FrameTime();
+    c.vx[i] = p.vx;
+    c.vy[i] = p.vy;
+  }
+  for (int first = 0; first < n; first += kRowBlock) {
+    const int rows = first + kRowBlock <= n ? kRowBlock : n - first;
+    for (int b = 0; b < rows; ++b) PullRow(first + b, n, b, G);
+    RunChains(first, rows, n);
+  }
+  for (int i = 0; i < n; ++i) table.planets[i].SetVelocity(c.vx[i], c.vy[i]);
 }
 
 void MovePass(PlanetTable& table) {

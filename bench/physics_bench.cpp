@@ -1,0 +1,96 @@
+// One frame's physics (merge, gravity, move) at several planet counts, the
+// plain pair loops against the program's passes, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "bench/bench_tables.h"
+#include "simulation/gravity_pass.h"
+#include "simulation/merge_pass.h"
+#include "simulation/reference_passes.h"
+
+void FillGrid(PlanetTable& table, GameWindow& window, int n) {
+  table.count = n;
+  const int side = 32;
+  for (int i = 0; i < n; ++i) {
+    MiniPlanet& p = table.planets[i];
+    p.position = sf::Vector2f(static_cast<float>(i % side) * 20.0f + 0.37f * static_cast<float>(i % 7),
+                              static_cast<float>(i / side) * 20.0f + 0.11f * static_cast<float>(i % 5));
+    p.SetVelocity(0.0f, 0.0f);
+    p.mass = 1.0f;
+    p.BindWindow(window);
+    table.radii[i] = 1.0f;
+    BuildPlanetDisc(table, i, 2.0f);
+  }
+}
+
+void FillCluster(PlanetTable& table, GameWindow& window, int n) {
+  std::mt19937 rng(7);
+  std::normal_distribution<float> position(300.0f, 25.0f);
+  table.count = n;
+  for (int i = 0; i < n; ++i) {
+    MiniPlanet& p = table.planets[i];
+    p.position = sf::Vector2f(position(rng), position(rng));
+    p.SetVelocity(0.0f, 0.0f);
+    p.mass = 1.0f;
+    p.BindWindow(window);
+    table.radii[i] = 2.0f;
+    BuildPlanetDisc(table, i, 2.0f);
+  }
+}
+
+namespace {
+
+PlanetTable table;
+PlanetTable start;
+GameWindow window;
+const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
+
+template <bool kFast>
+void Frame(PlanetTable& t) {
+  if (kFast) {
+    MergePass(t, kSettings);
+    GravityPass(t, kSettings);
+  } else {
+    ReferenceMergePass(t, kSettings);
+    ReferenceGravityPass(t, kSettings);
+  }
+  MovePass(t);
+}
+
+// Spread out: every frame tests and pulls every pair. FrameTime 0 keeps the
+// table as it is from one iteration to the next.
+template <bool kFast>
+void SpreadFrame(benchmark::State& state) {
+  FillGrid(table, window, static_cast<int>(state.range(0)));
+  window.SetFrameTime(0.0f);
+  for (auto _ : state) {
+    Frame<kFast>(table);
+    benchmark::DoNotOptimize(table.planets[0].vx);
+  }
+  state.counters["pairs"] = static_cast<double>(state.range(0)) * (state.range(0) - 1) / 2;
+}
+
+// A tight cluster: the first frame merges most of it. The table is set up
+// again, untimed, before every frame.
+template <bool kFast>
+void MergingFrame(benchmark::State& state) {
+  FillCluster(start, window, static_cast<int>(state.range(0)));
+  window.SetFrameTime(0.01f);
+  int left = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table = start;
+    state.ResumeTiming();
+    Frame<kFast>(table);
+    left = table.count;
+  }
+  state.counters["left"] = left;
+}
+
+}  // namespace
+
+BENCHMARK_TEMPLATE(SpreadFrame, false)->Name("frame/plain")->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, true)->Name("frame/fast")->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, false)->Name("merging_frame/plain")->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, true)->Name("merging_frame/fast")->Arg(1000)->Unit(benchmark::kMicrosecond);

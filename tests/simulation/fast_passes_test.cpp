@@ -1,0 +1,198 @@
+// The program's merge and gravity passes against the plain pair loops, frame
+// after frame on the same tables, compared bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "simulation/gravity_pass.h"
+#include "simulation/merge_pass.h"
+#include "simulation/reference_passes.h"
+#include "simulation/scatter.h"
+#include "simulation/random.h"
+#include "simulation/table_fixture.h"
+
+namespace {
+
+bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+::testing::AssertionResult SameTables(const PlanetTable& fast, const PlanetTable& plain) {
+  if (fast.count != plain.count)
+    return ::testing::AssertionFailure() << "count " << fast.count << " vs " << plain.count;
+  for (int i = 0; i < fast.count; ++i) {
+    const MiniPlanet& a = fast.planets[i];
+    const MiniPlanet& b = plain.planets[i];
+    const float got[] = {a.position.x, a.position.y, a.vx, a.vy, a.mass, fast.radii[i],
+                         fast.discs[i].DrawnRadius(), fast.discs[i].getPosition().x, fast.discs[i].getPosition().y};
+    const float want[] = {b.position.x, b.position.y, b.vx, b.vy, b.mass, plain.radii[i],
+                          plain.discs[i].DrawnRadius(), plain.discs[i].getPosition().x,
+                          plain.discs[i].getPosition().y};
+    for (int f = 0; f < 9; ++f)
+      if (!SameFloat(got[f], want[f]))
+        return ::testing::AssertionFailure() << "slot " << i << " field " << f << ": " << Hex(got[f]) << " vs "
+                                             << Hex(want[f]);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class FastPassesTest : public ::testing::Test {
+ protected:
+  // Runs both tables through the same frames; returns how many merges the
+  // frames made, so a scenario can show that it exercised them.
+  int RunFrames(const std::vector<float>& frameTimes) {
+    other = table;
+    GameWindow& otherWindow = plainWindow;
+    for (int i = 0; i < other.count; ++i) other.planets[i].BindWindow(otherWindow);
+    const int start = table.count;
+    for (std::size_t f = 0; f < frameTimes.size(); ++f) {
+      window.SetFrameTime(frameTimes[f]);
+      plainWindow.SetFrameTime(frameTimes[f]);
+      MergePass(table, settings);
+      ReferenceMergePass(other, settings);
+      EXPECT_TRUE(SameTables(table, other)) << "after the merge pass of frame " << f;
+      GravityPass(table, settings);
+      ReferenceGravityPass(other, settings);
+      EXPECT_TRUE(SameTables(table, other)) << "after the gravity pass of frame " << f;
+      if (::testing::Test::HasFailure()) return 0;
+      MovePass(table);
+      MovePass(other);
+    }
+    return start - table.count;
+  }
+
+  void Cluster(int count, float spread, float speed, float radiusLow, float radiusHigh, std::mt19937& rng) {
+    std::normal_distribution<float> position(0.0f, spread);
+    std::uniform_real_distribution<float> velocity(-speed, speed), radius(radiusLow, radiusHigh);
+    std::uniform_int_distribution<int> mass(1, 4);
+    table.count = count;
+    for (int i = 0; i < count; ++i) {
+      MiniPlanet& p = table.planets[i];
+      p.position = sf::Vector2f(position(rng), position(rng));
+      p.SetVelocity(velocity(rng), velocity(rng));
+      p.mass = static_cast<float>(mass(rng));
+      p.BindWindow(window);
+      table.radii[i] = radius(rng);
+      BuildPlanetDisc(table, i, settings.displayScale);
+    }
+  }
+
+  static std::vector<float> FrameTimes(int frames, std::mt19937& rng) {
+    std::uniform_real_distribution<float> t(0.001f, 0.02f);
+    std::vector<float> times;
+    for (int f = 0; f < frames; ++f) times.push_back(f % 17 == 16 ? 2.0f : t(rng));  // now and then a long pause
+    return times;
+  }
+
+  static PlanetTable table, other;
+  GameWindow window, plainWindow;
+  RunSettings settings{1000.0f, 10.0f, 1.0f, 2.0f};
+};
+PlanetTable FastPassesTest::table;
+PlanetTable FastPassesTest::other;
+
+TEST_F(FastPassesTest, DenseClustersThatMergeALot) {
+  std::mt19937 rng(1);
+  for (int round = 0; round < 4; ++round) {
+    settings.G = round % 2 ? 100000.0f : 300.0f;
+    Cluster(300, 40.0f, 30.0f, 0.5f, 3.0f, rng);
+    EXPECT_GT(RunFrames(FrameTimes(40, rng)), 20);
+  }
+}
+
+TEST_F(FastPassesTest, AThousandScatteredPlanetsAtEverySpeed) {
+  std::mt19937 rng(2);
+  for (float speed : {0.0f, 50.0f, 200.0f}) {  // speed 0 makes velocities of -0
+    settings = RunSettings{100000.0f, speed, 1.0f, 3.0f};
+    table.count = 1000;
+    SetRandomSeed(static_cast<std::uint32_t>(rng()));
+    ScatterPlanets(table, settings, window);
+    RunFrames(FrameTimes(20, rng));
+  }
+}
+
+TEST_F(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
+  // Whole-number grid: many pairs with dx or dy exactly 0, pulls of exactly 0
+  // and pairs that merge onto their neighbours.
+  table.count = 0;
+  for (int gx = 0; gx < 20; ++gx) {
+    for (int gy = 0; gy < 20; ++gy) {
+      const int i = table.count++;
+      table.planets[i].position = sf::Vector2f(static_cast<float>(gx * 3), static_cast<float>(gy * 3));
+      table.planets[i].SetVelocity(-0.0f, (gx + gy) % 3 == 0 ? -0.0f : 0.0f);
+      table.planets[i].mass = 1.0f;
+      table.planets[i].BindWindow(window);
+      table.radii[i] = (gx * gy) % 7 == 0 ? 1.6f : 0.25f;
+      BuildPlanetDisc(table, i, 1.0f);
+    }
+  }
+  std::mt19937 rng(3);
+  EXPECT_GT(RunFrames(FrameTimes(30, rng)), 10);
+}
+
+TEST_F(FastPassesTest, PullsBeyondTheRangeOfFloats) {
+  // Tiny radii let pairs come very close without merging: pulls overflow,
+  // underflow to subnormals, or are not numbers at all.
+  std::mt19937 rng(4);
+  settings.G = 100000.0f;
+  Cluster(200, 1e-3f, 1.0f, 1e-9f, 1e-6f, rng);
+  table.planets[7].position = table.planets[3].position;  // distance 0
+  table.planets[9].position.x = std::numeric_limits<float>::quiet_NaN();
+  table.planets[11].position = sf::Vector2f(3e30f, -3e30f);
+  table.planets[12].mass = 3e38f;
+  RunFrames(FrameTimes(10, rng));
+}
+
+TEST_F(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
+  // Radii that add up to the distance, give or take one step of a float.
+  table.count = 0;
+  for (int i = 0; i < 200; ++i) {
+    const float x = static_cast<float>(i) * 10.0f;
+    const float distance = 0.5f + 0.01f * i;
+    const int a = table.count++;
+    const int b = table.count++;
+    table.planets[a].position = sf::Vector2f(x, 0.0f);
+    table.planets[b].position = sf::Vector2f(x + distance, 0.0f);
+    for (int s : {a, b}) {
+      table.planets[s].SetVelocity(0.0f, 0.0f);
+      table.planets[s].mass = 1.0f;
+      table.planets[s].BindWindow(window);
+      BuildPlanetDisc(table, s, 1.0f);
+    }
+    const float half = distance / 2;
+    table.radii[a] = half;
+    table.radii[b] = i % 3 == 0 ? std::nextafter(half, 0.0f) : i % 3 == 1 ? half : std::nextafter(half, 1.0f);
+  }
+  settings.G = 100.0f;
+  RunFrames({0.0f, 0.0f});
+}
+
+TEST_F(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
+  // Found by searching random pairs under G = 100000: for each, one pull
+  // computed as dx * A * (1 / d^3) narrows to a different float than
+  // dx * A / d / d / d. The pass must notice and divide.
+  const PlanetSpec pairs[][2] = {
+      {{0x1.06219p+7f, 0x1.24af2p+8f, 0, 0, 0x1.6p+5f, 1}, {0x1.185018p+7f, 0x1.a2c3ep+4f, 0, 0, 0x1p+1f, 1}},
+      {{-0x1.760c36p+8f, 0x1.74a2dp+5f, 0, 0, 0x1.28p+5f, 1}, {-0x1.31d134p+8f, 0x1.5ca2fp+7f, 0, 0, 0x1.cp+2f, 1}},
+      {{-0x1.263b36p+8f, -0x1.85a894p+8f, 0, 0, 0x1.4p+3f, 1}, {-0x1.078dfp+6f, 0x1.5a263p+5f, 0, 0, 0x1.4p+5f, 1}},
+      {{0x1.691fc8p+8f, 0x1.0d10c8p+7f, 0, 0, 0x1.3p+4f, 1}, {0x1.56462p+8f, 0x1.f3a72p+6f, 0, 0, 0x1.38p+5f, 1}},
+      {{-0x1.31864p+5f, -0x1.9217ap+4f, 0, 0, 0x1.78p+5f, 1}, {-0x1.ce56p+4f, -0x1.b4eaep+5f, 0, 0, 0x1.7p+4f, 1}},
+      {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0, 0, 0x1.1p+5f, 1}, {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
+  };
+  settings.G = 100000.0f;
+  for (const auto& pair : pairs) {
+    // The pair sits among others, so that it goes through the vector path.
+    std::mt19937 rng(5);
+    Cluster(40, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
+    for (int s = 0; s < 2; ++s) {
+      MiniPlanet& p = table.planets[10 + 7 * s];
+      p.position = sf::Vector2f(pair[s].x, pair[s].y);
+      p.SetVelocity(0.0f, 0.0f);
+      p.mass = pair[s].mass;
+    }
+    RunFrames({0.015625f});
+  }
+}
+
+}  // namespace
