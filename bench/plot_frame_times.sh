@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Measures one frame's physics at 100 .. 1000 planets, plain and fast, and
+# plots frame time against planet count into docs/frame_time.png (gnuplot).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+csv=$(mktemp)
+"$build/bench/tarvennix_bench" --benchmark_filter='^frame/' --benchmark_out="$csv.raw" \
+  --benchmark_out_format=csv > /dev/null 2>&1
+awk -F, '/^"frame\//{ gsub(/"/, "", $1); split($1, p, "/"); print p[2], p[3], $3 / 1000 }' "$csv.raw" > "$csv"
+grep plain "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.plain"
+grep fast "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.fast"
+gnuplot <<PLOT
+set terminal pngcairo size 720,420 font ",11"
+set output "$here/../docs/frame_time.png"
+set title "One frame's physics (merge, gravity, move), nothing merging"
+set xlabel "planets"
+set ylabel "milliseconds per frame"
+set key top left
+set grid
+plot "$csv.plain" using 1:2 with linespoints lw 2 title "plain pair loops", \
+     "$csv.fast" using 1:2 with linespoints lw 2 title "program's passes"
+PLOT
+cat "$csv.plain" "$csv.fast"
+rm -f "$csv" "$csv.raw" "$csv.plain" "$csv.fast"
