@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs what is missing, builds, starts Tarvennix
-# ./build.sh test  installs what is missing, builds, runs every test
+# ./build.sh test  installs what is missing, builds, runs every test, then
+#                  builds again with AddressSanitizer and UndefinedBehaviorSanitizer
+#                  and runs the headless, window and program tests under them
 # ./build.sh bench installs what is missing, builds, runs the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -8,8 +10,8 @@ mode=${1:-run}
 
 packages=(cmake make g++ libsfml-dev libx11-dev libxtst-dev libgl1-mesa-dri)
 case "$mode" in
-  test) packages+=(libgtest-dev xvfb) ;;
-  bench) packages+=(libbenchmark-dev xvfb) ;;
+  test) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
+  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox) ;;
 esac
 
 missing=()
@@ -25,14 +27,21 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-options=(-DCMAKE_BUILD_TYPE=Release)
+options=()
 [ "$mode" = bench ] && options+=(-DTARVENNIX_BENCH=ON)
-cmake -S . -B build "${options[@]}" > /dev/null
+cmake --preset release "${options[@]}" > /dev/null
 cmake --build build -j "$jobs" > /dev/null
 
 case "$mode" in
   run) exec ./build/tarvennix ;;
-  test) ctest --test-dir build --output-on-failure -j "$jobs" ;;
+  test)
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    cmake --preset sanitize > /dev/null
+    cmake --build build-sanitize -j "$jobs" > /dev/null
+    # The fuzzer is sanitized already; the camera and twenty-run tests measure
+    # pictures and memory, which the sanitizers' own cost would only blur.
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E 'fuzz|CameraProgramTest|TwentyRuns'
+    ;;
   bench) ./bench/run_benchmarks.sh build ;;
   *) echo "usage: ./build.sh run|test|bench" >&2; exit 2 ;;
 esac

@@ -2,6 +2,7 @@
 
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
+#include <malloc.h>
 
 void GameWindow::Open() {
   if (!window_) window_.emplace();
@@ -27,7 +28,12 @@ void GameWindow::Open() {
 bool GameWindow::IsOpen() const { return window_ && window_->isOpen(); }
 
 void GameWindow::Close() {
-  if (window_) window_->close();
+  if (!window_) return;
+  window_->close();
+  // The drawing context of a closed window (megabytes under a software
+  // renderer) is freed into the heap; give the free pages back, so the
+  // program does not sit on them through the dialogue and the next run.
+  malloc_trim(0);
 }
 
 void GameWindow::Present() {

@@ -1,0 +1,76 @@
+// libFuzzer target: arbitrary bytes as the console's input to the dialogue.
+// The dialogue must end, by the end of input or with five values in range,
+// having written only its own questions, each step's question one or more
+// times, in order.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "run/dialogue.h"
+
+namespace {
+
+const char* const kPrompts[] = {
+    "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):",
+    "Scrie \"G\",constanta gravitatinala (intre 100 si 100000):",
+    "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi aceasta "
+    "(intre 0 si 199.9):",
+    "\"Miniplanetele\" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre 1 si "
+    "9.999):",
+    "Sa se vada mai bine puteti mari raza planetei, dar ciocnirile vor aparea mai ciudate...: (intre 1 si "
+    "9.999):",
+};
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "dialogue fault: %s\n", what);
+  std::abort();
+}
+
+// The index of the last question written; faults on anything else.
+int LastStep(const std::string& written) {
+  std::size_t at = 0;
+  int step = 0;
+  bool any = false;
+  while (at < written.size()) {
+    bool matched = false;
+    for (int s = step; s <= step + 1 && s < 5 && !matched; ++s) {
+      const std::string prompt = kPrompts[s];
+      if (written.compare(at, prompt.size(), prompt) == 0) {
+        if (any && s == step + 1) step = s;
+        if (!any) {
+          if (s != 0) Fault("the first question is not the first step's");
+          any = true;
+        }
+        at += prompt.size();
+        matched = true;
+      }
+    }
+    if (!matched) Fault("wrote something other than its questions, in order");
+  }
+  if (!any) Fault("wrote no question");
+  return step;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static PlanetTable table;
+  RunSettings settings;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream out;
+  const bool accepted = AskRunValues(in, out, table, settings);
+  const int step = LastStep(out.str());
+  if (accepted) {
+    if (step != 4) Fault("accepted before the fifth question");
+    if (table.count < 1 || table.count > kMaxPlanets) Fault("count out of range");
+    if (!(settings.G >= 100.0f && settings.G <= 100000.0f)) Fault("G out of range");
+    if (!(settings.initialSpeed >= 0.0f && settings.initialSpeed <= 200.0f)) Fault("speed out of range");
+    if (!(settings.baseRadius >= 1.0f && settings.baseRadius <= 10.0f)) Fault("radius out of range");
+    if (!(settings.displayScale >= 1.0f && settings.displayScale <= 10.0f)) Fault("scale out of range");
+  } else if (in.good()) {
+    Fault("gave up with input left");
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the dialogue fuzzer with clang's libFuzzer and runs it for a bounded
+# time from a copy of the committed corpus. Usage: SOURCE_DIR BUILD_DIR SECONDS
+set -euo pipefail
+source_dir=$1 build_dir=$2 seconds=$3
+clang=$(command -v clang++-14 || command -v clang++)
+mkdir -p "$build_dir/fuzz"
+"$clang" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -ffp-contract=off -I"$source_dir/src" $(pkg-config --cflags sfml-graphics 2>/dev/null || true) \
+  "$source_dir/tests/fuzz/dialogue_fuzz.cpp" "$source_dir/src/run/dialogue.cpp" "$source_dir/src/display/planet_disc.cpp" \
+  -lsfml-graphics -lsfml-system -o "$build_dir/fuzz/dialogue_fuzz"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp "$source_dir/tests/fuzz/corpus/"* "$corpus/"
+"$build_dir/fuzz/dialogue_fuzz" -max_total_time="$seconds" -timeout=5 -max_len=4096 -print_final_stats=1 "$corpus"
