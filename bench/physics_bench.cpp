@@ -90,7 +90,16 @@ void MergingFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(SpreadFrame, false)->Name("frame/plain")->DenseRange(100, 1000, 100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(SpreadFrame, true)->Name("frame/fast")->DenseRange(100, 1000, 100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MergingFrame, false)->Name("merging_frame/plain")->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, false)
+    ->Name("frame/plain")
+    ->DenseRange(100, 1000, 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, true)
+    ->Name("frame/fast")
+    ->DenseRange(100, 1000, 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, false)
+    ->Name("merging_frame/plain")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, true)->Name("merging_frame/fast")->Arg(1000)->Unit(benchmark::kMicrosecond);

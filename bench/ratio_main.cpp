@@ -25,8 +25,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (at == std::string::npos) continue;
       const auto fast = times_.find(name.substr(0, at) + "/fast" + name.substr(at + 6));
       if (fast == times_.end()) continue;
-      std::printf("%-28s %10.1f us %10.1f us %7.1fx\n", (name.substr(0, at) + name.substr(at + 6)).c_str(), plain,
-                  fast->second, plain / fast->second);
+      std::printf("%-28s %10.1f us %10.1f us %7.1fx\n", (name.substr(0, at) + name.substr(at + 6)).c_str(),
+                  plain, fast->second, plain / fast->second);
     }
   }
 

@@ -75,7 +75,8 @@ int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
   };
 
   if (!(input >> token)) return Fail("missing count");
-  if (!ParseCount(token, table.count)) return Fail("count must be a whole number from 1 to 1000: '" + token + "'");
+  if (!ParseCount(token, table.count))
+    return Fail("count must be a whole number from 1 to 1000: '" + token + "'");
   if (!next("G", settings.G)) return Fail("missing G");
   if (!next("displayScale", settings.displayScale)) return Fail("missing displayScale");
   for (int i = 0; i < table.count; ++i) {
@@ -103,11 +104,16 @@ int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
 int Scatter(int argc, char** argv, PlanetTable& table, RunSettings& settings, GameWindow& window) {
   if (argc != 7) return Fail("usage: tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
   long long seed = 0;
-  if (!ParseLong(argv[2], seed) || seed < 0 || seed > 0xFFFFFFFFLL) return Fail(std::string("bad seed: '") + argv[2] + "'");
-  if (!ParseCount(argv[3], table.count)) return Fail(std::string("count must be a whole number from 1 to 1000: '") + argv[3] + "'");
-  if (!ParseFloat(argv[4], settings.initialSpeed)) return Fail(std::string("bad initialSpeed: '") + argv[4] + "'");
-  if (!ParseFloat(argv[5], settings.baseRadius)) return Fail(std::string("bad baseRadius: '") + argv[5] + "'");
-  if (!ParseFloat(argv[6], settings.displayScale)) return Fail(std::string("bad displayScale: '") + argv[6] + "'");
+  if (!ParseLong(argv[2], seed) || seed < 0 || seed > 0xFFFFFFFFLL)
+    return Fail(std::string("bad seed: '") + argv[2] + "'");
+  if (!ParseCount(argv[3], table.count))
+    return Fail(std::string("count must be a whole number from 1 to 1000: '") + argv[3] + "'");
+  if (!ParseFloat(argv[4], settings.initialSpeed))
+    return Fail(std::string("bad initialSpeed: '") + argv[4] + "'");
+  if (!ParseFloat(argv[5], settings.baseRadius))
+    return Fail(std::string("bad baseRadius: '") + argv[5] + "'");
+  if (!ParseFloat(argv[6], settings.displayScale))
+    return Fail(std::string("bad displayScale: '") + argv[6] + "'");
   SetRandomSeed(static_cast<std::uint32_t>(seed));
   ScatterPlanets(table, settings, window);
   WriteTable(table);
@@ -123,5 +129,6 @@ int main(int argc, char** argv) {
   static GameWindow window;  // never opened: FrameTime is set per frame
   if (argc >= 2 && std::strcmp(argv[1], "step") == 0 && argc == 2) return Step(table, settings, window);
   if (argc >= 2 && std::strcmp(argv[1], "scatter") == 0) return Scatter(argc, argv, table, settings, window);
-  return Fail("usage: tarvennix-sim step | tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
+  return Fail(
+      "usage: tarvennix-sim step | tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
 }

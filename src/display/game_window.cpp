@@ -1,8 +1,9 @@
 #include "display/game_window.h"
 
+#include <malloc.h>
+
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
-#include <malloc.h>
 
 void GameWindow::Open() {
   if (!window_) window_.emplace();
@@ -10,8 +11,8 @@ void GameWindow::Open() {
 
   // 24-bit depth, 8-bit stencil, no multisampling: disc edges stay hard.
   const sf::ContextSettings context(24, 8, 0);
-  window_->create(sf::VideoMode(kWidth, kHeight, 32), "Tarvennix",
-                  sf::Style::Resize | sf::Style::Close, context);
+  window_->create(sf::VideoMode(kWidth, kHeight, 32), "Tarvennix", sf::Style::Resize | sf::Style::Close,
+                  context);
   window_->setVerticalSyncEnabled(false);
   window_->setFramerateLimit(0);
 

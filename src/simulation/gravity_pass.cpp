@@ -54,22 +54,23 @@ inline std::int32_t NearFloatBoundary(double r, float f) {
   const std::uint32_t dropped = static_cast<std::uint32_t>(__builtin_bit_cast(std::uint64_t, r)) & 0x1FFFFFFF;
   const std::int32_t offset = static_cast<std::int32_t>(dropped) - (0x10000000 - 64);
   const std::uint32_t magnitude = __builtin_bit_cast(std::uint32_t, f) & 0x7FFFFFFF;
-  const std::int32_t awkward = (magnitude - 1 < 0x00FFFFFFu) | (magnitude >= 0x7F7FFFFFu) |
-                               ((magnitude == 0) & (r != 0.0));
+  const std::int32_t awkward =
+      (magnitude - 1 < 0x00FFFFFFu) | (magnitude >= 0x7F7FFFFFu) | ((magnitude == 0) & (r != 0.0));
   return ((offset >= 0) & (offset < 128)) | awkward;
 }
 
 // Approximate pulls of row i against j in [from, n); marks the pairs to redo.
 // Returns true when any pair of the row is marked.
 __attribute__((target_clones("avx2", "default"))) bool ApproximateRow(
-    const float* __restrict x, const float* __restrict y, const float* __restrict m, int from, int n, float xi,
-    float yi, double B, double G, float* __restrict ax, float* __restrict ay, float* __restrict bx,
+    const float* __restrict x, const float* __restrict y, const float* __restrict m, int from, int n,
+    float xi, float yi, double B, double G, float* __restrict ax, float* __restrict ay, float* __restrict bx,
     float* __restrict by, std::int32_t* __restrict hard) {
   std::int32_t anyHard = 0;
   for (int j = from; j < n; ++j) {
     const float dx = x[j] - xi;
     const float dy = y[j] - yi;
-    const double dd = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    const double dd =
+        static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     const double A = m[j] * G;
     const double inverseCube = 1.0 / (dd * dd * dd);
     const double rax = dx * A * inverseCube;
@@ -82,8 +83,8 @@ __attribute__((target_clones("avx2", "default"))) bool ApproximateRow(
     ay[j] = fay;
     bx[j] = fbx;
     by[j] = fby;
-    const std::int32_t h = NearFloatBoundary(rax, fax) | NearFloatBoundary(ray, fay) | NearFloatBoundary(rbx, fbx) |
-                           NearFloatBoundary(rby, fby);
+    const std::int32_t h = NearFloatBoundary(rax, fax) | NearFloatBoundary(ray, fay) |
+                           NearFloatBoundary(rbx, fbx) | NearFloatBoundary(rby, fby);
     hard[j] = h;
     anyHard |= h;
   }
@@ -91,9 +92,11 @@ __attribute__((target_clones("avx2", "default"))) bool ApproximateRow(
 }
 
 // v_j := t_j * b_j + v_j for the higher planets of a row.
-__attribute__((target_clones("avx2", "default"))) void PullHigherPlanets(
-    const float* __restrict t, const float* __restrict bx, const float* __restrict by, int from, int n,
-    float* __restrict vx, float* __restrict vy) {
+__attribute__((target_clones("avx2", "default"))) void PullHigherPlanets(const float* __restrict t,
+                                                                         const float* __restrict bx,
+                                                                         const float* __restrict by, int from,
+                                                                         int n, float* __restrict vx,
+                                                                         float* __restrict vy) {
   for (int j = from; j < n; ++j) {
     vy[j] = static_cast<float>(static_cast<double>(t[j]) * by[j] + vy[j]);
     vx[j] = static_cast<float>(static_cast<double>(t[j]) * bx[j] + vx[j]);

@@ -34,9 +34,11 @@ void LoadColumns(const PlanetTable& table, int slot) {
 }
 
 // Marks the l in [from, to) that might overlap k; true when any does.
-__attribute__((target_clones("avx2", "default"))) bool Screen(const float* __restrict x, const float* __restrict y,
-                                                               const float* __restrict r, int from, int to, float xk,
-                                                               float yk, float rk, std::uint8_t* __restrict maybe) {
+__attribute__((target_clones("avx2", "default"))) bool Screen(const float* __restrict x,
+                                                              const float* __restrict y,
+                                                              const float* __restrict r, int from, int to,
+                                                              float xk, float yk, float rk,
+                                                              std::uint8_t* __restrict maybe) {
   int any = 0;
   for (int l = from; l < to; ++l) {
     const float dx = x[l] - xk;

@@ -10,9 +10,9 @@ constexpr int kMaxPlanets = 1000;
 // One simulated body. Positions are in view units, velocities in view units
 // per second; mass has no unit and starts at 1.
 struct MiniPlanet {
-  sf::Vector2f position;          // x, y; handed whole to the disc
-  GameWindow* window = nullptr;   // not owned; its FrameTime drives the motion
-  float vx = 0.0f;                // written only through SetVelocity
+  sf::Vector2f position;         // x, y; handed whole to the disc
+  GameWindow* window = nullptr;  // not owned; its FrameTime drives the motion
+  float vx = 0.0f;               // written only through SetVelocity
   float vy = 0.0f;
   float mass = 0.0f;
 

@@ -21,7 +21,8 @@ void ReferenceGravityPass(PlanetTable& table, const RunSettings& settings) {
       MiniPlanet& a = table.planets[i];
       MiniPlanet& b = table.planets[j];
       PairPull pull;
-      if (!ComputePairPull(a.position.x, a.position.y, a.mass, b.position.x, b.position.y, b.mass, settings.G, pull)) {
+      if (!ComputePairPull(a.position.x, a.position.y, a.mass, b.position.x, b.position.y, b.mass, settings.G,
+                           pull)) {
         continue;
       }
 

@@ -16,7 +16,6 @@ struct ZoomCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
 
-
 class WheelZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(WheelZoomTest, DividesTheHalfSizeAboutAFixedCentre) {
@@ -30,16 +29,14 @@ TEST_P(WheelZoomTest, DividesTheHalfSizeAboutAFixedCentre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deltas, WheelZoomTest,
-    ::testing::Values(ZoomCase{"finer_than_a_notch", {0}, 300.0f},
-                      ZoomCase{"one_forward", {1}, 272.7272644f},
-                      ZoomCase{"one_back", {-1}, 333.3333435f},
-                      ZoomCase{"nine_back", {-9}, 300.0f / 0.1f},
-                      ZoomCase{"factor_zero_ignored", {-10}, 300.0f},
-                      ZoomCase{"half_turn", {-20}, -300.0f},
+    ::testing::Values(ZoomCase{"finer_than_a_notch", {0}, 300.0f}, ZoomCase{"one_forward", {1}, 272.7272644f},
+                      ZoomCase{"one_back", {-1}, 333.3333435f}, ZoomCase{"nine_back", {-9}, 300.0f / 0.1f},
+                      ZoomCase{"factor_zero_ignored", {-10}, 300.0f}, ZoomCase{"half_turn", {-20}, -300.0f},
                       ZoomCase{"most_forward", {273}, 300.0f / 28.3f},
                       ZoomCase{"most_back", {-273}, 300.0f / -26.3f},
                       ZoomCase{"in_then_out", {1, -1}, 300.0f / 1.1f / 0.9f},  // 303.0303...
-                      ZoomCase{"three_in_three_out", {1, 1, 1, -1, -1, -1},
+                      ZoomCase{"three_in_three_out",
+                               {1, 1, 1, -1, -1, -1},
                                300.0f / 1.1f / 1.1f / 1.1f / 0.9f / 0.9f / 0.9f}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -51,7 +51,8 @@ TEST_F(WindowTest, FrameTimeIsTheTimeBetweenTheLastTwoPresentations) {
   const Image grey = x.Capture(handle);
   ASSERT_EQ(grey.width, 600);
   for (int y = 0; y < grey.height; y += 7)
-    for (int px = 0; px < grey.width; px += 7) ASSERT_TRUE(grey.IsColour(px, y, 100, 100, 100)) << px << "," << y;
+    for (int px = 0; px < grey.width; px += 7)
+      ASSERT_TRUE(grey.IsColour(px, y, 100, 100, 100)) << px << "," << y;
 }
 
 TEST_F(WindowTest, EventsComeInOrderAndMouseMovesCountWhenFetched) {

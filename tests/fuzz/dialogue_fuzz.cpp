@@ -15,9 +15,11 @@ namespace {
 const char* const kPrompts[] = {
     "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):",
     "Scrie \"G\",constanta gravitatinala (intre 100 si 100000):",
-    "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi aceasta "
+    "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi "
+    "aceasta "
     "(intre 0 si 199.9):",
-    "\"Miniplanetele\" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre 1 si "
+    "\"Miniplanetele\" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre 1 "
+    "si "
     "9.999):",
     "Sa se vada mai bine puteti mari raza planetei, dar ciocnirile vor aparea mai ciudate...: (intre 1 si "
     "9.999):",

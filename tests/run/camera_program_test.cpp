@@ -111,20 +111,30 @@ TEST_F(CameraProgramTest, EachWheelNotchZoomsAboutTheWindowsCentre) {
   const Image start = Settled();
   x.Click(4);  // one notch forward: everything 1.1 times as large
   const Image in = Settled();
-  const Match zoomedIn = Compare(start, in, [](double& px, double& py) {
-    px = 300 + (px - 300) * 1.1;
-    py = 300 + (py - 300) * 1.1;
-  }, AwayFromCentre);
+  const Match zoomedIn = Compare(
+      start, in,
+      [](double& px, double& py) {
+        px = 300 + (px - 300) * 1.1;
+        py = 300 + (py - 300) * 1.1;
+      },
+      AwayFromCentre);
   ExpectSamePictureMapped(zoomedIn, 1.21);
   // The same picture, unzoomed, does not fit: the test can tell.
-  EXPECT_LT(Compare(start, in, [](double&, double&) {}, AwayFromCentre).matched, zoomedIn.tested / 2);
+  EXPECT_LT(Compare(
+                start, in, [](double&, double&) {}, AwayFromCentre)
+                .matched,
+            zoomedIn.tested / 2);
 
   x.Click(5);  // one notch back: 0.9 times
   const Image out = Settled();
-  ExpectSamePictureMapped(Compare(in, out, [](double& px, double& py) {
-    px = 300 + (px - 300) * 0.9;
-    py = 300 + (py - 300) * 0.9;
-  }, AwayFromCentre), 0.81);
+  ExpectSamePictureMapped(Compare(
+                              in, out,
+                              [](double& px, double& py) {
+                                px = 300 + (px - 300) * 0.9;
+                                py = 300 + (py - 300) * 0.9;
+                              },
+                              AwayFromCentre),
+                          0.81);
 }
 
 TEST_F(CameraProgramTest, DraggingMovesThePictureWithTheCursor) {
@@ -140,15 +150,21 @@ TEST_F(CameraProgramTest, DraggingMovesThePictureWithTheCursor) {
   SleepSeconds(0.2);  // let the pan of the last move happen before the release
   x.Button(1, false);
   const Image dragged = Settled();
-  ExpectSamePictureMapped(Compare(start, dragged, [](double& px, double& py) {
-    px += 60;
-    py += 30;
-  }, Anywhere), 1.0);
+  ExpectSamePictureMapped(Compare(
+                              start, dragged,
+                              [](double& px, double& py) {
+                                px += 60;
+                                py += 30;
+                              },
+                              Anywhere),
+                          1.0);
 
   // Moving without a button pressed pans nothing.
   PointerAt(400, 400);
   const Image still = Settled();
-  ExpectSamePictureMapped(Compare(dragged, still, [](double&, double&) {}, Anywhere), 1.0);
+  ExpectSamePictureMapped(Compare(
+                              dragged, still, [](double&, double&) {}, Anywhere),
+                          1.0);
 }
 
 TEST_F(CameraProgramTest, AResizedWindowShowsTheSameViewSqueezed) {
@@ -157,7 +173,9 @@ TEST_F(CameraProgramTest, AResizedWindowShowsTheSameViewSqueezed) {
   const Image squeezed = Settled();
   ASSERT_EQ(squeezed.width, 300);
   ASSERT_EQ(squeezed.height, 600);
-  ExpectSamePictureMapped(Compare(start, squeezed, [](double& px, double&) { px *= 0.5; }, Anywhere), 0.5);
+  ExpectSamePictureMapped(Compare(
+                              start, squeezed, [](double& px, double&) { px *= 0.5; }, Anywhere),
+                          0.5);
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ struct AnswerCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
-
 class DialogueBounds : public ::testing::TestWithParam<AnswerCase> {};
 
 // Each case answers all five questions in the end; a rejected answer writes
@@ -108,8 +107,8 @@ TEST(Dialogue, AskAgainAcceptsOnlyLowerCaseD) {
   struct Case {
     std::string input;
     bool again;
-  } cases[] = {{"d", true},   {"\n\n   d\n", true}, {"\r\nd", true}, {"D", false}, {"n", false},
-               {"x d", false}, {"", false},         {"  \n", false}};
+  } cases[] = {{"d", true},  {"\n\n   d\n", true}, {"\r\nd", true}, {"D", false},
+               {"n", false}, {"x d", false},       {"", false},     {"  \n", false}};
   for (const Case& c : cases) {
     std::istringstream in(c.input);
     std::ostringstream out;

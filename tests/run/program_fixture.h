@@ -10,7 +10,8 @@
 
 // The console texts, byte for byte, as the user sees them.
 namespace texts {
-const std::string kCount = "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):";
+const std::string kCount =
+    "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):";
 const std::string kGravity = "Scrie \"G\",constanta gravitatinala (intre 100 si 100000):";
 const std::string kSpeed =
     "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi "

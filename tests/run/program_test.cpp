@@ -35,7 +35,8 @@ TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
   if (const char* path = std::getenv("TARVENNIX_SCREENSHOT")) picture.SavePpm(path);
   int other = 0;
   for (int y = 0; y < 600; ++y)
-    for (int px = 0; px < 600; ++px) other += !picture.IsBlack(px, y) && !picture.IsColour(px, y, 255, 255, 255);
+    for (int px = 0; px < 600; ++px)
+      other += !picture.IsBlack(px, y) && !picture.IsColour(px, y, 255, 255, 255);
   EXPECT_EQ(other, 0) << "only black discs on white";
   // Planets strewn over a disc of radius 600 about the centre: many are in view.
   const std::vector<Blob> discs = FindBlackBlobs(picture);

@@ -9,9 +9,9 @@
 
 #include "simulation/gravity_pass.h"
 #include "simulation/merge_pass.h"
+#include "simulation/random.h"
 #include "simulation/reference_passes.h"
 #include "simulation/scatter.h"
-#include "simulation/random.h"
 #include "simulation/table_fixture.h"
 
 namespace {
@@ -24,15 +24,28 @@ bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   for (int i = 0; i < fast.count; ++i) {
     const MiniPlanet& a = fast.planets[i];
     const MiniPlanet& b = plain.planets[i];
-    const float got[] = {a.position.x, a.position.y, a.vx, a.vy, a.mass, fast.radii[i],
-                         fast.discs[i].DrawnRadius(), fast.discs[i].getPosition().x, fast.discs[i].getPosition().y};
-    const float want[] = {b.position.x, b.position.y, b.vx, b.vy, b.mass, plain.radii[i],
-                          plain.discs[i].DrawnRadius(), plain.discs[i].getPosition().x,
+    const float got[] = {a.position.x,
+                         a.position.y,
+                         a.vx,
+                         a.vy,
+                         a.mass,
+                         fast.radii[i],
+                         fast.discs[i].DrawnRadius(),
+                         fast.discs[i].getPosition().x,
+                         fast.discs[i].getPosition().y};
+    const float want[] = {b.position.x,
+                          b.position.y,
+                          b.vx,
+                          b.vy,
+                          b.mass,
+                          plain.radii[i],
+                          plain.discs[i].DrawnRadius(),
+                          plain.discs[i].getPosition().x,
                           plain.discs[i].getPosition().y};
     for (int f = 0; f < 9; ++f)
       if (!SameFloat(got[f], want[f]))
-        return ::testing::AssertionFailure() << "slot " << i << " field " << f << ": " << Hex(got[f]) << " vs "
-                                             << Hex(want[f]);
+        return ::testing::AssertionFailure()
+               << "slot " << i << " field " << f << ": " << Hex(got[f]) << " vs " << Hex(want[f]);
   }
   return ::testing::AssertionSuccess();
 }
@@ -81,7 +94,8 @@ class FastPassesTest : public ::testing::Test {
   static std::vector<float> FrameTimes(int frames, std::mt19937& rng) {
     std::uniform_real_distribution<float> t(0.001f, 0.02f);
     std::vector<float> times;
-    for (int f = 0; f < frames; ++f) times.push_back(f % 17 == 16 ? 2.0f : t(rng));  // now and then a long pause
+    for (int f = 0; f < frames; ++f)
+      times.push_back(f % 17 == 16 ? 2.0f : t(rng));  // now and then a long pause
     return times;
   }
 
@@ -174,11 +188,16 @@ TEST_F(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   // dx * A / d / d / d. The pass must notice and divide.
   const PlanetSpec pairs[][2] = {
       {{0x1.06219p+7f, 0x1.24af2p+8f, 0, 0, 0x1.6p+5f, 1}, {0x1.185018p+7f, 0x1.a2c3ep+4f, 0, 0, 0x1p+1f, 1}},
-      {{-0x1.760c36p+8f, 0x1.74a2dp+5f, 0, 0, 0x1.28p+5f, 1}, {-0x1.31d134p+8f, 0x1.5ca2fp+7f, 0, 0, 0x1.cp+2f, 1}},
-      {{-0x1.263b36p+8f, -0x1.85a894p+8f, 0, 0, 0x1.4p+3f, 1}, {-0x1.078dfp+6f, 0x1.5a263p+5f, 0, 0, 0x1.4p+5f, 1}},
-      {{0x1.691fc8p+8f, 0x1.0d10c8p+7f, 0, 0, 0x1.3p+4f, 1}, {0x1.56462p+8f, 0x1.f3a72p+6f, 0, 0, 0x1.38p+5f, 1}},
-      {{-0x1.31864p+5f, -0x1.9217ap+4f, 0, 0, 0x1.78p+5f, 1}, {-0x1.ce56p+4f, -0x1.b4eaep+5f, 0, 0, 0x1.7p+4f, 1}},
-      {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0, 0, 0x1.1p+5f, 1}, {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
+      {{-0x1.760c36p+8f, 0x1.74a2dp+5f, 0, 0, 0x1.28p+5f, 1},
+       {-0x1.31d134p+8f, 0x1.5ca2fp+7f, 0, 0, 0x1.cp+2f, 1}},
+      {{-0x1.263b36p+8f, -0x1.85a894p+8f, 0, 0, 0x1.4p+3f, 1},
+       {-0x1.078dfp+6f, 0x1.5a263p+5f, 0, 0, 0x1.4p+5f, 1}},
+      {{0x1.691fc8p+8f, 0x1.0d10c8p+7f, 0, 0, 0x1.3p+4f, 1},
+       {0x1.56462p+8f, 0x1.f3a72p+6f, 0, 0, 0x1.38p+5f, 1}},
+      {{-0x1.31864p+5f, -0x1.9217ap+4f, 0, 0, 0x1.78p+5f, 1},
+       {-0x1.ce56p+4f, -0x1.b4eaep+5f, 0, 0, 0x1.7p+4f, 1}},
+      {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0, 0, 0x1.1p+5f, 1},
+       {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
   };
   settings.G = 100000.0f;
   for (const auto& pair : pairs) {

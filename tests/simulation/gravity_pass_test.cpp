@@ -67,7 +67,8 @@ TEST_F(GravityPassTest, APlanetAloneAtRestStaysPut) {
 // not test again. Unguarded, 0/0 would make the pair's velocities NaN, and the
 // next frame every planet's. The pair is left alone and merges a frame later.
 TEST_F(GravityPassTest, APairAtDistanceZeroIsLeftForTheNextMerge) {
-  SetUpTable(table, window, {{0, 0, 0, 0, 1, 1}, {5, 0, 0, 0, 1, 1}, {10, 0, 0, 0, 1, 9.5f}, {100, 0, 0, 0, 1, 1}});
+  SetUpTable(table, window,
+             {{0, 0, 0, 0, 1, 1}, {5, 0, 0, 0, 1, 1}, {10, 0, 0, 0, 1, 9.5f}, {100, 0, 0, 0, 1, 1}});
   Frame(0.01f);
   ASSERT_EQ(table.count, 3);
   // Slots 0 and 1 sit on one point; only the far planet (now in slot 2) pulls them.
@@ -91,7 +92,8 @@ TEST_F(GravityPassTest, APairAtDistanceZeroIsLeftForTheNextMerge) {
 TEST_F(GravityPassTest, APullTooLargeForAFloatIsLeftAlone) {
   // d is a single-precision denormal: the pulls overflow to infinity.
   settings.G = 100000.0f;
-  SetUpTable(table, window, {{0, 0, 0, 0, 1000, 0.5f}, {0x1p-140f, 0, 0, 0, 1000, 0.5f}, {50, 0, 0, 0, 1, 1}});
+  SetUpTable(table, window,
+             {{0, 0, 0, 0, 1000, 0.5f}, {0x1p-140f, 0, 0, 0, 1000, 0.5f}, {50, 0, 0, 0, 1, 1}});
   window.SetFrameTime(0.01f);
   GravityPass(table, settings);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(table.planets[i].vx)) << "slot " << i;

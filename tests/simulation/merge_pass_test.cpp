@@ -30,8 +30,9 @@ TEST_F(MergePassTest, TouchingPairsDoNotMerge) {
 
 TEST_F(MergePassTest, OnePlanetAbsorbsSeveralInOnePass) {
   // Slot 0 swallows 1; slot 1 is refilled by 4 and tested at once; then 2, 3.
-  SetUpTable(table, window,
-             {{0, 0, 0, 0, 1, 2}, {1, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1}, {-1, 0, 0, 0, 1, 1}, {0, -1, 0, 0, 1, 1}});
+  SetUpTable(
+      table, window,
+      {{0, 0, 0, 0, 1, 2}, {1, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1}, {-1, 0, 0, 0, 1, 1}, {0, -1, 0, 0, 1, 1}});
   Merge();
   ASSERT_EQ(table.count, 1);
   EXPECT_TRUE(SameBits(table.planets[0].mass, 5.0f));

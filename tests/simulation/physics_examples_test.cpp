@@ -25,7 +25,6 @@ struct Example {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Example& c, std::ostream* os) { *os << c.name; }
 
-
 class PhysicsExample : public ::testing::TestWithParam<Example> {
  protected:
   static PlanetTable table;
@@ -68,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Two planets of radius 10 that overlap: mass, momentum and centre of
         // mass kept; the radius one step above the exact cube root of 2000.
-        Example{"merging_pair", 100, 3, {{0, 0, 2, 0, 1, 10}, {5, 0, 0, 4, 1, 10}}, {0.0f},
+        Example{"merging_pair",
+                100,
+                3,
+                {{0, 0, 2, 0, 1, 10}, {5, 0, 0, 4, 1, 10}},
+                {0.0f},
                 {{{2.5f, 0, 1, 2, 2, 12.599211692810059f}, 12.599211692810059f * 3, 2.5f, 0}}},
         // A chain in one pass: 1 into 0, then 2 (moved into slot 1) into 0.
         Example{"chain_of_three",

@@ -53,7 +53,8 @@ inline ::testing::AssertionResult SamePlanet(const PlanetTable& table, int slot,
   const char* names[] = {"x", "y", "vx", "vy", "mass", "radius"};
   for (int f = 0; f < 6; ++f) {
     ::testing::AssertionResult same = SameBits(got[f], want[f]);
-    if (!same) return ::testing::AssertionFailure() << "slot " << slot << " " << names[f] << ": " << same.message();
+    if (!same)
+      return ::testing::AssertionFailure() << "slot " << slot << " " << names[f] << ": " << same.message();
   }
   return ::testing::AssertionSuccess();
 }

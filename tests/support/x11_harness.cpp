@@ -127,8 +127,8 @@ Image XServer::Capture(unsigned long window) {
   XSync(d, False);
   const Point size = ClientSize(window);
   Image image;
-  XImage* raw = XGetImage(d, window, 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y), AllPlanes,
-                          ZPixmap);
+  XImage* raw = XGetImage(d, window, 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y),
+                          AllPlanes, ZPixmap);
   if (!raw) return image;
   image.width = size.x;
   image.height = size.y;

@@ -11,7 +11,10 @@ struct Image {
   std::vector<unsigned char> rgb;
 
   const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
-  bool IsBlack(int x, int y) const { const unsigned char* p = At(x, y); return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+  bool IsBlack(int x, int y) const {
+    const unsigned char* p = At(x, y);
+    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+  }
   bool IsColour(int x, int y, int r, int g, int b) const {
     const unsigned char* p = At(x, y);
     return p[0] == r && p[1] == g && p[2] == b;
@@ -58,7 +61,10 @@ class XServer {
   // Pointer input through the X server (XTest): the same path a real mouse takes.
   void MovePointer(int rootX, int rootY);
   void Button(int button, bool down);
-  void Click(int button) { Button(button, true); Button(button, false); }
+  void Click(int button) {
+    Button(button, true);
+    Button(button, false);
+  }
   void Sync();
 
  private:

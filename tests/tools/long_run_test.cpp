@@ -62,7 +62,8 @@ TEST(LongRun, HundredThousandFramesStayFiniteAndKeepTheMass) {
     massSum += m;
   }
   EXPECT_EQ(massSum, static_cast<double>(totalMass));
-  std::printf("%d frames: %d of %d planets left, total mass %.0f\n", frames, count, clusters * perCluster, massSum);
+  std::printf("%d frames: %d of %d planets left, total mass %.0f\n", frames, count, clusters * perCluster,
+              massSum);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::string Slurp(const std::string& path) {
 Result RunSim(const std::string& args, const std::string& input) {
   const std::string base = testing::TempDir() + "sim_" + std::to_string(::getpid());
   std::ofstream(base + ".in") << input;
-  const std::string command = std::string(TARVENNIX_SIM) + " " + args + " < " + base + ".in > " + base +
-                              ".out 2> " + base + ".err";
+  const std::string command =
+      std::string(TARVENNIX_SIM) + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
   const int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
