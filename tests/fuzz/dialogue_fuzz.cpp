@@ -9,21 +9,9 @@
 #include <string>
 
 #include "run/dialogue.h"
+#include "support/console_texts.h"
 
 namespace {
-
-const char* const kPrompts[] = {
-    "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):",
-    "Scrie \"G\",constanta gravitatinala (intre 100 si 100000):",
-    "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi "
-    "aceasta "
-    "(intre 0 si 199.9):",
-    "\"Miniplanetele\" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre 1 "
-    "si "
-    "9.999):",
-    "Sa se vada mai bine puteti mari raza planetei, dar ciocnirile vor aparea mai ciudate...: (intre 1 si "
-    "9.999):",
-};
 
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "dialogue fault: %s\n", what);
@@ -38,7 +26,7 @@ int LastStep(const std::string& written) {
   while (at < written.size()) {
     bool matched = false;
     for (int s = step; s <= step + 1 && s < 5 && !matched; ++s) {
-      const std::string prompt = kPrompts[s];
+      const std::string& prompt = texts::kQuestions[s];
       if (written.compare(at, prompt.size(), prompt) == 0) {
         if (any && s == step + 1) step = s;
         if (!any) {

@@ -5,19 +5,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/console_texts.h"
+
 namespace {
 
-const std::string P1 = "Scrie numarul \"miniplanetelor\" care vor forma sistemul solar (intre 2 si 1000):";
-const std::string P2 = "Scrie \"G\",constanta gravitatinala (intre 100 si 100000):";
-const std::string P3 =
-    "La inceput \"miniplanetelor\" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi "
-    "aceasta (intre 0 si 199.9):";
-const std::string P4 =
-    "\"Miniplanetele\" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre "
-    "1 si 9.999):";
-const std::string P5 =
-    "Sa se vada mai bine puteti mari raza planetei, dar ciocnirile vor aparea mai ciudate...: (intre 1 si "
-    "9.999):";
+const std::string& P1 = texts::kCount;
+const std::string& P2 = texts::kGravity;
+const std::string& P3 = texts::kSpeed;
+const std::string& P4 = texts::kRadius;
+const std::string& P5 = texts::kScale;
 
 struct Dialogue {
   int count = 0;
@@ -113,7 +109,7 @@ TEST(Dialogue, AskAgainAcceptsOnlyLowerCaseD) {
     std::istringstream in(c.input);
     std::ostringstream out;
     EXPECT_EQ(AskRunAgain(in, out), c.again) << "input '" << c.input << "'";
-    EXPECT_EQ(out.str(), "\nInca odata? (d sau n)");
+    EXPECT_EQ(out.str(), texts::kAgain);
   }
 }
 

@@ -2,6 +2,7 @@
 // after frame on the same tables, compared bit for bit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,30 +19,19 @@ namespace {
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Every stored value of a live slot, as the driver prints them.
+std::array<float, 9> Fields(const PlanetTable& table, int i) {
+  const MiniPlanet& p = table.planets[i];
+  const PlanetDisc& disc = table.discs[i];
+  return {p.position.x,         p.position.y,        p.vx, p.vy, p.mass, table.radii[i], disc.DrawnRadius(),
+          disc.getPosition().x, disc.getPosition().y};
+}
+
 ::testing::AssertionResult SameTables(const PlanetTable& fast, const PlanetTable& plain) {
   if (fast.count != plain.count)
     return ::testing::AssertionFailure() << "count " << fast.count << " vs " << plain.count;
   for (int i = 0; i < fast.count; ++i) {
-    const MiniPlanet& a = fast.planets[i];
-    const MiniPlanet& b = plain.planets[i];
-    const float got[] = {a.position.x,
-                         a.position.y,
-                         a.vx,
-                         a.vy,
-                         a.mass,
-                         fast.radii[i],
-                         fast.discs[i].DrawnRadius(),
-                         fast.discs[i].getPosition().x,
-                         fast.discs[i].getPosition().y};
-    const float want[] = {b.position.x,
-                          b.position.y,
-                          b.vx,
-                          b.vy,
-                          b.mass,
-                          plain.radii[i],
-                          plain.discs[i].DrawnRadius(),
-                          plain.discs[i].getPosition().x,
-                          plain.discs[i].getPosition().y};
+    const std::array<float, 9> got = Fields(fast, i), want = Fields(plain, i);
     for (int f = 0; f < 9; ++f)
       if (!SameFloat(got[f], want[f]))
         return ::testing::AssertionFailure()
