@@ -11,6 +11,11 @@
 
 namespace {
 Display* D(void* display) { return static_cast<Display*>(display); }
+
+// Windows come and go while the tests look at them: a request about one that
+// has just been destroyed fails with BadWindow, which is not a test failure.
+// (Xlib's default handler would end the test process.)
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 void SleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -81,7 +86,7 @@ int CountBlack(const Image& image) {
   return black;
 }
 
-XServer::XServer() : display_(XOpenDisplay(nullptr)) {}
+XServer::XServer() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXError); }
 
 XServer::~XServer() {
   if (display_) XCloseDisplay(D(display_));
@@ -104,7 +109,7 @@ unsigned long XServer::FindWindow(const std::string& title) {
   unsigned long found = 0;
   if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes;
+    XWindowAttributes attributes{};
     if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
     if (Title(children[i]) == title) found = children[i];
   }
@@ -155,7 +160,7 @@ Point XServer::ClientOrigin(unsigned long window) {
 }
 
 Point XServer::ClientSize(unsigned long window) {
-  XWindowAttributes attributes;
+  XWindowAttributes attributes{};
   XGetWindowAttributes(D(display_), window, &attributes);
   return {attributes.width, attributes.height};
 }
