@@ -16,7 +16,7 @@ void OpenRunWindow(GameWindow& window, CameraView& view) {
 }
 
 void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale) {
-  table.discs[slot] = PlanetDisc(table.radii[slot] * displayScale);
+  table.discs[slot].Rebuild(table.radii[slot] * displayScale);
 }
 
 void PresentStartFrames(GameWindow& window) {

@@ -17,6 +17,10 @@ class PlanetDisc : public sf::Drawable, public sf::Transformable {
   // positive x axis, turning towards positive y (clockwise on screen).
   explicit PlanetDisc(float drawnRadius);
 
+  // Makes this disc anew in place, as PlanetDisc(drawnRadius) would be: the
+  // vertices for the radius, at position (0, 0), not turned or scaled.
+  void Rebuild(float drawnRadius);
+
   float DrawnRadius() const { return drawnRadius_; }
   bool IsEmpty() const { return fanSize_ == 0; }
   // Rim vertex i (0..39) in the disc's own coordinates.
