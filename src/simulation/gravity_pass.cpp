@@ -14,7 +14,7 @@
 //   double, so it narrows to the same float unless it lies within a few
 //   units of a point halfway between two floats, or outside the range of
 //   normal floats. Those pairs, about one in a million, are computed again
-//   exactly.
+//   exactly: a row that holds any is looked at again pair by pair.
 // - A planet's velocity is a chain of single-precision sums in pair order:
 //   first the pulls of the planets below it (applied row by row, all the
 //   higher planets of a row at once), then those of the planets above it,
@@ -37,7 +37,6 @@ struct GravityColumns {
   alignas(32) float by[kMaxPlanets];
   alignas(32) float ax[kRowBlock][kMaxPlanets];  // pulls on each row's own planet
   alignas(32) float ay[kRowBlock][kMaxPlanets];
-  alignas(32) std::int32_t hard[kMaxPlanets];
   std::uint8_t skip[kRowBlock][kMaxPlanets];  // valid only in rows that skip
   bool rowSkips[kRowBlock];
   int skipped[kMaxPlanets];  // the higher planets that the current row leaves alone
@@ -45,50 +44,59 @@ struct GravityColumns {
 };
 GravityColumns columns;
 
-// 1 when r, narrowed to f, may not narrow to the float that the divided
-// value narrows to: its dropped bits lie near a point halfway between two
-// floats, or f is not comfortably inside the normal floats (below twice the
-// smallest, the largest, infinite or not a number, or a zero that r is not).
-// Integer arithmetic in 32-bit lanes keeps the loop below vectorizable.
-inline std::int32_t NearFloatBoundary(double r, float f) {
-  const std::uint32_t dropped = static_cast<std::uint32_t>(__builtin_bit_cast(std::uint64_t, r)) & 0x1FFFFFFF;
-  const std::int32_t offset = static_cast<std::int32_t>(dropped) - (0x10000000 - 64);
-  const std::uint32_t magnitude = __builtin_bit_cast(std::uint32_t, f) & 0x7FFFFFFF;
-  const std::int32_t awkward =
-      (magnitude - 1 < 0x00FFFFFFu) | (magnitude >= 0x7F7FFFFFu) | ((magnitude == 0) & (r != 0.0));
-  return ((offset >= 0) & (offset < 128)) | awkward;
+// The row's pulls by the shortcut: dx * A * (1 / d^3) in place of
+// dx * A / d / d / d, and so on, with d exactly as the pair loop stores it.
+struct ShortcutPulls {
+  double ax, ay, bx, by;
+};
+inline ShortcutPulls Shortcut(float xj, float yj, float mj, float xi, float yi, double B, double G) {
+  const float dx = xj - xi;
+  const float dy = yj - yi;
+  const double dd =
+      static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+  const double A = mj * G;
+  const double inverseCube = 1.0 / (dd * dd * dd);
+  return {dx * A * inverseCube, A * dy * inverseCube, dx * B * inverseCube, B * dy * inverseCube};
 }
 
-// Approximate pulls of row i against j in [from, n); marks the pairs to redo.
-// Returns true when any pair of the row is marked.
+// Nonzero when r may not narrow to the float that the divided value narrows
+// to: the bits a float drops lie near a point halfway between two floats, or r
+// is not a zero and not comfortably inside the normal floats (below twice the
+// smallest, above the largest, infinite or not a number). A zero is exact
+// either way: it comes from dx or dy being zero and keeps its sign through the
+// divisions as through the product. Plain 64-bit integer arithmetic keeps the
+// loop that uses it vectorizable.
+inline std::uint64_t NearFloatBoundary(double r) {
+  constexpr std::uint64_t kTwiceSmallest = 0x3820000000000000;  // 2^-125
+  constexpr std::uint64_t kLargest = 0x47EFFFFFE0000000;        // the largest float
+  const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, r);
+  const std::uint64_t nearHalfway = ((bits - (0x10000000 - 64)) & 0x1FFFFFFF) < 128;
+  const std::uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFF;
+  const std::uint64_t outside = (magnitude - kTwiceSmallest > kLargest - kTwiceSmallest) & (magnitude != 0);
+  return nearHalfway | outside;
+}
+
+inline std::uint64_t AnyNearFloatBoundary(const ShortcutPulls& p) {
+  return NearFloatBoundary(p.ax) | NearFloatBoundary(p.ay) | NearFloatBoundary(p.bx) |
+         NearFloatBoundary(p.by);
+}
+
+// The shortcut pulls of row i against j in [from, n), narrowed. True when any
+// of them may differ from the divided one; the caller then finds which.
 __attribute__((target_clones("avx2", "default"))) bool ApproximateRow(
     const float* __restrict x, const float* __restrict y, const float* __restrict m, int from, int n,
     float xi, float yi, double B, double G, float* __restrict ax, float* __restrict ay, float* __restrict bx,
-    float* __restrict by, std::int32_t* __restrict hard) {
-  std::int32_t anyHard = 0;
+    float* __restrict by) {
+  std::uint64_t risky = 0;
   for (int j = from; j < n; ++j) {
-    const float dx = x[j] - xi;
-    const float dy = y[j] - yi;
-    const double dd =
-        static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
-    const double A = m[j] * G;
-    const double inverseCube = 1.0 / (dd * dd * dd);
-    const double rax = dx * A * inverseCube;
-    const double ray = A * dy * inverseCube;
-    const double rbx = dx * B * inverseCube;
-    const double rby = B * dy * inverseCube;
-    const float fax = static_cast<float>(rax), fay = static_cast<float>(ray);
-    const float fbx = static_cast<float>(rbx), fby = static_cast<float>(rby);
-    ax[j] = fax;
-    ay[j] = fay;
-    bx[j] = fbx;
-    by[j] = fby;
-    const std::int32_t h = NearFloatBoundary(rax, fax) | NearFloatBoundary(ray, fay) |
-                           NearFloatBoundary(rbx, fbx) | NearFloatBoundary(rby, fby);
-    hard[j] = h;
-    anyHard |= h;
+    const ShortcutPulls p = Shortcut(x[j], y[j], m[j], xi, yi, B, G);
+    ax[j] = static_cast<float>(p.ax);
+    ay[j] = static_cast<float>(p.ay);
+    bx[j] = static_cast<float>(p.bx);
+    by[j] = static_cast<float>(p.by);
+    risky |= AnyNearFloatBoundary(p);
   }
-  return anyHard != 0;
+  return risky != 0;
 }
 
 // v_j := t_j * b_j + v_j for the higher planets of a row.
@@ -110,9 +118,9 @@ void PullRow(int i, int n, int b, double G) {
   const double B = -G * c.m[i];
   const int from = i + 1;
   int skips = 0;
-  if (ApproximateRow(c.x, c.y, c.m, from, n, c.x[i], c.y[i], B, G, c.ax[b], c.ay[b], c.bx, c.by, c.hard)) {
+  if (ApproximateRow(c.x, c.y, c.m, from, n, c.x[i], c.y[i], B, G, c.ax[b], c.ay[b], c.bx, c.by)) {
     for (int j = from; j < n; ++j) {
-      if (!c.hard[j]) continue;
+      if (!AnyNearFloatBoundary(Shortcut(c.x[j], c.y[j], c.m[j], c.x[i], c.y[i], B, G))) continue;
       PairPull pull;
       if (ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull)) {
         c.ax[b][j] = pull.ax;
