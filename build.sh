@@ -42,6 +42,9 @@ case "$mode" in
     # pictures and memory, which the sanitizers' own cost would only blur.
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E 'fuzz|CameraProgramTest|TwentyRuns'
     ;;
-  bench) ./bench/run_benchmarks.sh build ;;
+  bench)
+    ./bench/run_benchmarks.sh build --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true
+    ;;
   *) echo "usage: ./build.sh run|test|bench" >&2; exit 2 ;;
 esac

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Measures one frame's physics at 100 .. 1000 planets, plain and fast, and
-# plots frame time against planet count into docs/frame_time.png (gnuplot).
+# plots the median frame time against planet count into docs/frame_time.png
+# (gnuplot).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 csv=$(mktemp)
-"$build/bench/tarvennix_bench" --benchmark_filter='^frame/' --benchmark_out="$csv.raw" \
-  --benchmark_out_format=csv > /dev/null 2>&1
-awk -F, '/^"frame\//{ gsub(/"/, "", $1); split($1, p, "/"); print p[2], p[3], $3 / 1000 }' "$csv.raw" > "$csv"
+"$build/bench/tarvennix_bench" --benchmark_filter='^frame/' --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$csv.raw" --benchmark_out_format=csv > /dev/null 2>&1
+# The median of five repetitions of each point.
+awk -F, '/^"frame\/.*_median"/{ gsub(/"/, "", $1); sub(/_median$/, "", $1); split($1, p, "/"); print p[2], p[3], $3 / 1000 }' \
+  "$csv.raw" > "$csv"
 grep plain "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.plain"
 grep fast "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.fast"
 gnuplot <<PLOT

@@ -1,5 +1,6 @@
 // Runs the benchmarks, then prints, for every "X/plain" and "X/fast" pair
-// measured in this run, how many times faster the fast one was.
+// measured in this run, how many times faster the fast one was. The machine
+// may be shared: run with --benchmark_repetitions=5 to compare medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,9 +13,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With --benchmark_repetitions the median of the repetitions stands for
+    // the benchmark; without, its one run does.
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) times_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
