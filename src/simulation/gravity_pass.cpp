@@ -11,7 +11,7 @@
 //   wide variant chosen at run time where the processor has AVX2.
 // - The three divisions by d become one multiplication by 1 / d^3. That
 //   result differs from the divided one by a few units in the last place of a
-//   double, so it narrows to the same float unless it lies within a few
+//   double, so it narrows to the same float unless it lies within 64
 //   units of a point halfway between two floats, or outside the range of
 //   normal floats. Those pairs, about one in a million, are computed again
 //   exactly: a row that holds any is looked at again pair by pair.

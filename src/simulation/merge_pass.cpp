@@ -13,6 +13,10 @@
 
 namespace {
 
+// The single-precision real nearest to one third, widened: a merged radius is
+// never below the correctly rounded cube root, and at most one step above it.
+constexpr double kCubeRootExponent = 0.3333333432674408;
+
 // Chosen so that the screen in float never turns away a pair the exact test
 // in double would merge: its roundings are a few parts in 2^23.
 constexpr float kScreenMargin = 1.0f + 0x1p-18f;
@@ -75,12 +79,6 @@ bool PlanetsOverlap(const PlanetTable& table, int k, int l, float& dx, float& dy
   const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
   return static_cast<double>(table.radii[k]) + table.radii[l] > distance;
 }
-
-namespace {
-// The single-precision real nearest to one third, widened: a merged radius is
-// never below the correctly rounded cube root, and at most one step above it.
-constexpr double kCubeRootExponent = 0.3333333432674408;
-}  // namespace
 
 void MergePlanets(PlanetTable& table, int k, int l, float dx, float dy, float displayScale) {
   MiniPlanet& into = table.planets[k];
