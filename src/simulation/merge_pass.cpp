@@ -1,9 +1,8 @@
 #include "simulation/merge_pass.h"
 
-#include <cmath>
 #include <cstdint>
 
-#include "display/frame.h"
+#include "simulation/kernel_dispatch.h"
 
 // The pass merges exactly the pairs the plain pair loop merges
 // (ReferenceMergePass), in the same order, with the same arithmetic. What it
@@ -12,10 +11,6 @@
 // a wide margin, and only pairs that pass the screen take the exact test.
 
 namespace {
-
-// The single-precision real nearest to one third, widened: a merged radius is
-// never below the correctly rounded cube root, and at most one step above it.
-constexpr double kCubeRootExponent = 0.3333333432674408;
 
 // Chosen so that the screen in float never turns away a pair the exact test
 // in double would merge: its roundings are a few parts in 2^23.
@@ -38,11 +33,9 @@ void LoadColumns(const PlanetTable& table, int slot) {
 }
 
 // Marks the l in [from, to) that might overlap k; true when any does.
-__attribute__((target_clones("avx2", "default"))) bool Screen(const float* __restrict x,
-                                                              const float* __restrict y,
-                                                              const float* __restrict r, int from, int to,
-                                                              float xk, float yk, float rk,
-                                                              std::uint8_t* __restrict maybe) {
+TARVENNIX_INLINE bool ScreenBody(const float* __restrict x, const float* __restrict y,
+                                 const float* __restrict r, int from, int to, float xk, float yk, float rk,
+                                 std::uint8_t* __restrict maybe) {
   int any = 0;
   for (int l = from; l < to; ++l) {
     const float dx = x[l] - xk;
@@ -54,6 +47,19 @@ __attribute__((target_clones("avx2", "default"))) bool Screen(const float* __res
     any |= hit;
   }
   return any != 0;
+}
+bool ScreenPlain(const float* x, const float* y, const float* r, int from, int to, float xk, float yk,
+                 float rk, std::uint8_t* maybe) {
+  return ScreenBody(x, y, r, from, to, xk, yk, rk, maybe);
+}
+TARVENNIX_AVX2 bool ScreenAvx2(const float* x, const float* y, const float* r, int from, int to, float xk,
+                               float yk, float rk, std::uint8_t* maybe) {
+  return ScreenBody(x, y, r, from, to, xk, yk, rk, maybe);
+}
+bool Screen(const float* x, const float* y, const float* r, int from, int to, float xk, float yk, float rk,
+            std::uint8_t* maybe) {
+  return ActiveKernelPath() == KernelPath::Avx2 ? ScreenAvx2(x, y, r, from, to, xk, yk, rk, maybe)
+                                                : ScreenPlain(x, y, r, from, to, xk, yk, rk, maybe);
 }
 
 // The first l in [from, count) that might overlap k, or count.
@@ -70,37 +76,6 @@ int NextCandidate(const PlanetTable& table, int k, int from) {
 }
 
 }  // namespace
-
-bool PlanetsOverlap(const PlanetTable& table, int k, int l, float& dx, float& dy) {
-  const sf::Vector2f& a = table.planets[k].position;
-  const sf::Vector2f& b = table.planets[l].position;
-  dx = b.x - a.x;
-  dy = b.y - a.y;
-  const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-  return static_cast<double>(table.radii[k]) + table.radii[l] > distance;
-}
-
-void MergePlanets(PlanetTable& table, int k, int l, float dx, float dy, float displayScale) {
-  MiniPlanet& into = table.planets[k];
-  const MiniPlanet& from = table.planets[l];
-  const double mk = into.mass;
-  const double ml = from.mass;
-  const double total = mk + ml;
-  const float vy = static_cast<float>((into.vy * mk + from.vy * ml) / total);
-  const float vx = static_cast<float>((into.vx * mk + from.vx * ml) / total);
-  into.SetVelocity(vx, vy);
-  into.mass = static_cast<float>(mk + ml);
-  // Centre of mass, from the differences taken before anything moved.
-  into.position.x = static_cast<float>(into.position.x + (ml / into.mass) * dx);
-  into.position.y = static_cast<float>(into.position.y + (ml / into.mass) * dy);
-
-  const double rl = table.radii[l];
-  const double rk = table.radii[k];
-  const float cubeL = static_cast<float>(rl * (rl * rl));
-  table.radii[k] = static_cast<float>(std::pow(cubeL + rk * (rk * rk), kCubeRootExponent));
-  BuildPlanetDisc(table, k, displayScale);
-  RemovePlanet(table, l);
-}
 
 void MergePass(PlanetTable& table, const RunSettings& settings) {
   for (int i = 0; i < table.count; ++i) LoadColumns(table, i);

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "simulation/planet_table.h"
+
+// The gravity pass works on columns of floats gathered from the planet
+// records; nothing in them survives from one pass to the next.
+struct GravityColumns {
+  static constexpr int kRowBlock = 8;
+  // Columns past the last planet that the fast path reads ahead into.
+  static constexpr int kPadding = 2;
+  static constexpr int kSize = kMaxPlanets + kPadding;
+
+  alignas(32) float x[kSize];
+  alignas(32) float y[kSize];
+  alignas(32) float m[kSize];
+  alignas(32) float r[kSize];
+  alignas(32) float t[kSize];  // FrameTime read through each planet's window
+  alignas(32) float vx[kSize];
+  alignas(32) float vy[kSize];
+  alignas(32) double A[kSize];   // m * G, the numerator of every pull towards a planet
+  alignas(32) double rd[kSize];  // r, widened
+
+  // Pulls of one block of rows on the higher planets, column after column:
+  // higherX[j][b] is the x pull of row b of the block on planet j.
+  alignas(32) float higherX[kMaxPlanets][kRowBlock];
+  alignas(32) float higherY[kMaxPlanets][kRowBlock];
+
+  // Used by the general path only.
+  alignas(32) float bx[kMaxPlanets];  // pulls on the higher planets of a row
+  alignas(32) float by[kMaxPlanets];
+  alignas(32) float ax[kRowBlock][kMaxPlanets];  // pulls on each row's own planet
+  alignas(32) float ay[kRowBlock][kMaxPlanets];
+  std::uint8_t skip[kRowBlock][kMaxPlanets];  // valid only in rows that skip
+  bool rowSkips[kRowBlock];
+  int skipped[kMaxPlanets];  // the higher planets that the current row leaves alone
+  float keptVx[kMaxPlanets], keptVy[kMaxPlanets];
+};
+
+// The pulls of one pair by the shortcut: dx * A * (1 / d^3) in place of
+// dx * A / d / d / d, and so on, with d exactly as the pair loop stores it.
+// distance is the unrounded square root, the one the merge test compares.
+struct ShortcutPulls {
+  double ax, ay, bx, by;
+  double distance;
+};
+inline ShortcutPulls Shortcut(float xj, float yj, double A, float xi, float yi, double B) {
+  const float dx = xj - xi;
+  const float dy = yj - yi;
+  const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+  const double dd = static_cast<float>(distance);
+  const double inverseCube = 1.0 / (dd * dd * dd);
+  return {dx * A * inverseCube, A * dy * inverseCube, dx * B * inverseCube, B * dy * inverseCube, distance};
+}
+
+// The shortcut's value differs from the divided one by at most a few units in
+// the last place of a double (seven roundings against four), so both narrow
+// to the same float unless the bits a float drops lie within 64 units of a
+// point halfway between two floats.
+constexpr std::uint64_t kHalfwayWindow = 64;
+inline std::uint64_t NearHalfway(double r) {
+  const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, r);
+  return ((bits - (0x10000000 - kHalfwayWindow)) & 0x1FFFFFFF) < 2 * kHalfwayWindow;
+}
+
+// Nonzero when r may not narrow to the float that the divided value narrows
+// to: near a halfway point, or not a zero and not comfortably inside the
+// normal floats (below twice the smallest, above the largest, infinite or not
+// a number). A zero is exact either way: it comes from dx or dy being zero
+// and keeps its sign through the divisions as through the product. Plain
+// 64-bit integer arithmetic keeps the loop that uses it vectorizable.
+inline std::uint64_t NearFloatBoundary(double r) {
+  constexpr std::uint64_t kTwiceSmallest = 0x3820000000000000;  // 2^-125
+  constexpr std::uint64_t kLargest = 0x47EFFFFFE0000000;        // the largest float
+  const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, r);
+  const std::uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFF;
+  const std::uint64_t outside = (magnitude - kTwiceSmallest > kLargest - kTwiceSmallest) & (magnitude != 0);
+  return NearHalfway(r) | outside;
+}
+
+inline std::uint64_t AnyNearFloatBoundary(const ShortcutPulls& p) {
+  return NearFloatBoundary(p.ax) | NearFloatBoundary(p.ay) | NearFloatBoundary(p.bx) |
+         NearFloatBoundary(p.by);
+}
+
+// True when every pull of every pair that does not overlap is a normal float
+// far from overflow, and every intermediate of the shortcut is a normal
+// double: then only NearHalfway can tell the shortcut from the divided value.
+bool PullsStayInRange(const GravityColumns& c, int n, double G);
+
+// The general path for the rows first .. first + rows - 1 against every
+// higher planet: shortcut pulls checked for every way they could differ from
+// the divided ones, pairs whose pull is not finite left alone.
+void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
+
+// The fast path (gravity_kernel_avx2.cpp), for frames where PullsStayInRange
+// holds: the pulls of every pair, added to c.vx and c.vy in pair order,
+// exactly as the plain pair loop adds them. A block of rows that holds a
+// pair that overlaps (r_i + r_j > distance, as the merge test has it) is not
+// covered by that proof and goes through PullBlock instead.
+void PullAllPairsAvx2(GravityColumns& c, int n, double G);

@@ -1,0 +1,320 @@
+// The gravity pass's fast path: every pair's pull, and the velocity chains
+// they feed, in AVX2 registers.
+//
+// What it computes. For every pair (i, j > i) the four single-precision
+// pulls ax, ay (on i) and bx, by (on j), and each planet's velocity as the
+// chain of single-precision sums t * a + v in the order of the plain pair
+// loop: first the pulls of the planets below it, row by row, then those of
+// the planets above it, column by column.
+//
+// How. The rows are taken eight at a time. Within a block, the pairs among
+// its own eight planets (a triangle of 28) go one by one. The rest of the
+// block is a rectangle, eight rows against every higher column: one step per
+// column computes its eight pairs with the rows in the lanes, so the eight
+// rows' own chains run side by side in registers. The pulls on the column
+// planets are kept column by column, then turned (8 x 8 transposes) so that
+// each higher planet takes the block's eight pulls in row order, sixteen
+// planets at a time.
+//
+// Why it is exact. Every value the plain loop stores is formed here from the
+// same operands in the same order, with two differences that cannot change a
+// stored bit:
+// - d * d + d * d and t * a + v are done with fused multiply-add. Both
+//   products are exact in double (two floats), so fusing skips a rounding
+//   that had nothing to round.
+// - dx * A / d / d / d becomes dx * A * (1 / d^3). The two differ by a few
+//   units in the last place of a double, and they narrow to the same float
+//   unless the shortcut lies near a halfway point between two floats. Every
+//   column step checks all 32 of its pulls for that (a low-half shuffle and
+//   an add, an and and a min per eight) and divides the column again, pair by
+//   pair, when any is near. The pass runs only on frames where
+//   PullsStayInRange has shown that no pull can overflow or leave the normal
+//   floats, so nearness to a halfway point is the only way they could differ.
+// The same square root gives the merge test's distance, so the pass also
+// shows that no pair overlaps; on the first block that holds one it stops,
+// and the general path takes the frame.
+//
+// How it is tested. tests/simulation/gravity_kernel_test.cpp: both kernel
+// paths against the plain pair loops bit for bit, on frames found where the
+// shortcut rounds the other way, on chain steps that land on a double
+// rounding tie, on frames that fail the range proof, on merging frames, and
+// on pairs whose values were worked out by hand.
+#include <immintrin.h>
+
+#include "simulation/gravity_columns.h"
+#include "simulation/kernel_dispatch.h"
+#include "simulation/reference_passes.h"
+
+namespace {
+
+constexpr int kRows = GravityColumns::kRowBlock;
+
+// A quantity for the eight rows of a block, in double: rows 0-3 and 4-7.
+struct Rows {
+  __m256d lo, hi;
+};
+
+TARVENNIX_AVX2 inline Rows Widen(__m256 v) {
+  return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+}
+TARVENNIX_AVX2 inline __m256 Narrow(const Rows& v) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(v.hi), _mm256_cvtpd_ps(v.lo));
+}
+// Each double rounded to the nearest float, kept as a double.
+TARVENNIX_AVX2 inline __m256d ToFloat(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+
+// For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
+// which is below twice the window exactly when the shortcut is near halfway.
+TARVENNIX_AVX2 inline __m256i FromHalfway(const Rows& v) {
+  const __m256i low = _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castpd_ps(v.lo), _mm256_castpd_ps(v.hi), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i shifted =
+      _mm256_add_epi32(low, _mm256_set1_epi32(static_cast<int>(0u - (0x10000000u - kHalfwayWindow))));
+  return _mm256_and_si256(shifted, _mm256_set1_epi32(0x1FFFFFFF));
+}
+
+TARVENNIX_AVX2 inline float Accumulate(float v, float t, float a) {
+  return static_cast<float>(static_cast<double>(t) * a + v);
+}
+
+// The pairs among the rows first .. first + rows - 1 themselves, one by one.
+// False, before it changes anything, when one of them overlaps.
+TARVENNIX_AVX2 bool PullTriangle(GravityColumns& c, int first, int rows, double G) {
+  const int end = first + rows;
+  for (int i = first; i < end; ++i) {
+    for (int j = i + 1; j < end; ++j) {
+      const float dx = c.x[j] - c.x[i];
+      const float dy = c.y[j] - c.y[i];
+      if (c.rd[i] + c.r[j] > std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy))
+        return false;
+    }
+  }
+  for (int i = first; i < end; ++i) {
+    const double B = -G * c.m[i];
+    for (int j = i + 1; j < end; ++j) {
+      const ShortcutPulls p = Shortcut(c.x[j], c.y[j], c.A[j], c.x[i], c.y[i], B);
+      PairPull pull{static_cast<float>(p.ax), static_cast<float>(p.ay), static_cast<float>(p.bx),
+                    static_cast<float>(p.by)};
+      if (NearHalfway(p.ax) | NearHalfway(p.ay) | NearHalfway(p.bx) | NearHalfway(p.by))
+        ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull);
+      c.vy[i] = Accumulate(c.vy[i], c.t[i], pull.ay);
+      c.vx[i] = Accumulate(c.vx[i], c.t[i], pull.ax);
+      c.vy[j] = Accumulate(c.vy[j], c.t[j], pull.by);
+      c.vx[j] = Accumulate(c.vx[j], c.t[j], pull.bx);
+    }
+  }
+  return true;
+}
+
+// The divided pulls of rows first .. first + 7 against column j, when the
+// shortcut came near a halfway point.
+bool DividedColumn(const GravityColumns& c, int first, int j, double G, float (&out)[4][kRows]) {
+  for (int b = 0; b < kRows; ++b) {
+    const int i = first + b;
+    PairPull pull;
+    if (!ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull)) return false;
+    out[0][b] = pull.ax;
+    out[1][b] = pull.ay;
+    out[2][b] = pull.bx;
+    out[3][b] = pull.by;
+  }
+  return true;
+}
+
+// The distances of rows first .. first + 7 to column j (the unrounded
+// square roots, which the merge test compares), and the merge test itself.
+struct Distances {
+  __m256d lo, hi;
+};
+
+// Rows first .. first + 7 against every column j in [from, n): the rows'
+// own chains, and the pulls on the columns kept in higherX, higherY.
+//
+// The loop is pipelined by hand: each step takes the square roots of column
+// j + 2, the division of column j + 1 and the pulls of column j, so the
+// divider always has work that does not wait on its own last result.
+TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n, double G) {
+  const __m256 xi = _mm256_load_ps(c.x + first);
+  const __m256 yi = _mm256_load_ps(c.y + first);
+  const Rows ri = Widen(_mm256_load_ps(c.r + first));
+  const Rows ti = Widen(_mm256_load_ps(c.t + first));
+  const Rows mi = Widen(_mm256_load_ps(c.m + first));
+  const __m256d minusG = _mm256_set1_pd(-G);
+  const Rows B{_mm256_mul_pd(minusG, mi.lo), _mm256_mul_pd(minusG, mi.hi)};
+  Rows vx = Widen(_mm256_load_ps(c.vx + first));
+  Rows vy = Widen(_mm256_load_ps(c.vy + first));
+  const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
+  const __m256d one = _mm256_set1_pd(1.0);
+  __m256d overlap = _mm256_setzero_pd();
+
+  // The coordinate differences of a column, kept for the two steps between
+  // its square roots and its pulls.
+  alignas(32) double differences[4][4][4];  // [column & 3][dx lo, dx hi, dy lo, dy hi][row]
+
+  // Square roots of column j; c.rd of the two padding columns past n is not
+  // a number, so they never count as overlapping.
+  auto distances = [&](int j) TARVENNIX_AVX2 {
+    const Rows dx = Widen(_mm256_sub_ps(_mm256_broadcast_ss(c.x + j), xi));
+    const Rows dy = Widen(_mm256_sub_ps(_mm256_broadcast_ss(c.y + j), yi));
+    double(*kept)[4] = differences[j & 3];
+    _mm256_store_pd(kept[0], dx.lo);
+    _mm256_store_pd(kept[1], dx.hi);
+    _mm256_store_pd(kept[2], dy.lo);
+    _mm256_store_pd(kept[3], dy.hi);
+    const Distances s{_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
+                      _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
+    const __m256d rj = _mm256_broadcast_sd(c.rd + j);
+    overlap = _mm256_or_pd(overlap, _mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ));
+    overlap = _mm256_or_pd(overlap, _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ));
+    return s;
+  };
+  // 1 / d^3 with d the distance stored as a float.
+  auto inverseCubes = [&](const Distances& s) TARVENNIX_AVX2 {
+    const __m256d dlo = ToFloat(s.lo), dhi = ToFloat(s.hi);
+    return Rows{_mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dlo, dlo), dlo)),
+                _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
+  };
+
+  Distances next = distances(from);
+  Rows inverse = inverseCubes(next);
+  next = distances(from + 1);
+  for (int j = from; j < n; ++j) {
+    const Distances later = distances(j + 2);
+    const Rows nextInverse = inverseCubes(next);
+    next = later;
+
+    const double(*kept)[4] = differences[j & 3];
+    const Rows dx{_mm256_load_pd(kept[0]), _mm256_load_pd(kept[1])};
+    const Rows dy{_mm256_load_pd(kept[2]), _mm256_load_pd(kept[3])};
+    const __m256d A = _mm256_broadcast_sd(c.A + j);
+    const Rows ax{_mm256_mul_pd(_mm256_mul_pd(dx.lo, A), inverse.lo),
+                  _mm256_mul_pd(_mm256_mul_pd(dx.hi, A), inverse.hi)};
+    const Rows ay{_mm256_mul_pd(_mm256_mul_pd(A, dy.lo), inverse.lo),
+                  _mm256_mul_pd(_mm256_mul_pd(A, dy.hi), inverse.hi)};
+    const Rows bx{_mm256_mul_pd(_mm256_mul_pd(dx.lo, B.lo), inverse.lo),
+                  _mm256_mul_pd(_mm256_mul_pd(dx.hi, B.hi), inverse.hi)};
+    const Rows by{_mm256_mul_pd(_mm256_mul_pd(B.lo, dy.lo), inverse.lo),
+                  _mm256_mul_pd(_mm256_mul_pd(B.hi, dy.hi), inverse.hi)};
+    inverse = nextInverse;
+
+    const __m256i near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
+                                          _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
+    Rows pax{ToFloat(ax.lo), ToFloat(ax.hi)}, pay{ToFloat(ay.lo), ToFloat(ay.hi)};
+    __m256 pbx = Narrow(bx), pby = Narrow(by);
+    if (__builtin_expect(_mm256_movemask_epi8(_mm256_cmpgt_epi32(twiceWindow, near)) != 0, 0)) {
+      float divided[4][kRows];
+      if (!DividedColumn(c, first, j, G, divided)) return false;
+      pax = Widen(_mm256_loadu_ps(divided[0]));
+      pay = Widen(_mm256_loadu_ps(divided[1]));
+      pbx = _mm256_loadu_ps(divided[2]);
+      pby = _mm256_loadu_ps(divided[3]);
+    }
+
+    vy.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
+    vy.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
+    vx.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
+    vx.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
+    _mm256_store_ps(c.higherX[j], pbx);
+    _mm256_store_ps(c.higherY[j], pby);
+  }
+  if (_mm256_movemask_pd(overlap) != 0) return false;
+  _mm256_store_ps(c.vx + first, Narrow(vx));
+  _mm256_store_ps(c.vy + first, Narrow(vy));
+  return true;
+}
+
+// Eight columns of pulls, each holding the block's eight rows, turned into
+// eight rows, each holding the eight columns.
+TARVENNIX_AVX2 inline void Transpose(const float (*in)[kRows], __m256 (&out)[kRows]) {
+  __m256 r[kRows];
+  for (int k = 0; k < kRows; ++k) r[k] = _mm256_load_ps(in[k]);
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  out[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  out[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  out[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  out[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  out[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  out[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  out[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  out[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// The block's pulls on the planets j in [from, n), each taking the eight rows
+// in order: sixteen planets at a time, two chains (x and y) each.
+TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
+  constexpr int kColumns = 16;
+  int j = from;
+  // Aligned loads of the columns need j to be a multiple of eight: from is.
+  for (; j + kColumns <= n; j += kColumns) {
+    alignas(32) float pullX[kRows][kColumns], pullY[kRows][kColumns];
+    for (int half = 0; half < 2; ++half) {
+      __m256 rowsX[kRows], rowsY[kRows];
+      Transpose(c.higherX + j + 8 * half, rowsX);
+      Transpose(c.higherY + j + 8 * half, rowsY);
+      for (int b = 0; b < kRows; ++b) {
+        _mm256_store_ps(pullX[b] + 8 * half, rowsX[b]);
+        _mm256_store_ps(pullY[b] + 8 * half, rowsY[b]);
+      }
+    }
+    const Rows t0 = Widen(_mm256_load_ps(c.t + j)), t1 = Widen(_mm256_load_ps(c.t + j + 8));
+    Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
+    Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
+    for (int b = 0; b < kRows; ++b) {
+      const Rows px0 = Widen(_mm256_load_ps(pullX[b])), px1 = Widen(_mm256_load_ps(pullX[b] + 8));
+      const Rows py0 = Widen(_mm256_load_ps(pullY[b])), py1 = Widen(_mm256_load_ps(pullY[b] + 8));
+      vy0.lo = ToFloat(_mm256_fmadd_pd(t0.lo, py0.lo, vy0.lo));
+      vy0.hi = ToFloat(_mm256_fmadd_pd(t0.hi, py0.hi, vy0.hi));
+      vy1.lo = ToFloat(_mm256_fmadd_pd(t1.lo, py1.lo, vy1.lo));
+      vy1.hi = ToFloat(_mm256_fmadd_pd(t1.hi, py1.hi, vy1.hi));
+      vx0.lo = ToFloat(_mm256_fmadd_pd(t0.lo, px0.lo, vx0.lo));
+      vx0.hi = ToFloat(_mm256_fmadd_pd(t0.hi, px0.hi, vx0.hi));
+      vx1.lo = ToFloat(_mm256_fmadd_pd(t1.lo, px1.lo, vx1.lo));
+      vx1.hi = ToFloat(_mm256_fmadd_pd(t1.hi, px1.hi, vx1.hi));
+    }
+    _mm256_store_ps(c.vx + j, Narrow(vx0));
+    _mm256_store_ps(c.vx + j + 8, Narrow(vx1));
+    _mm256_store_ps(c.vy + j, Narrow(vy0));
+    _mm256_store_ps(c.vy + j + 8, Narrow(vy1));
+  }
+  for (; j < n; ++j) {
+    float vx = c.vx[j], vy = c.vy[j];
+    for (int b = 0; b < kRows; ++b) {
+      vy = Accumulate(vy, c.t[j], c.higherY[j][b]);
+      vx = Accumulate(vx, c.t[j], c.higherX[j][b]);
+    }
+    c.vx[j] = vx;
+    c.vy[j] = vy;
+  }
+}
+
+}  // namespace
+
+TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
+  for (int first = 0; first < n; first += kRows) {
+    const int rows = first + kRows <= n ? kRows : n - first;
+    float keptVx[kRows], keptVy[kRows];
+    for (int b = 0; b < rows; ++b) {
+      keptVx[b] = c.vx[first + b];
+      keptVy[b] = c.vy[first + b];
+    }
+    const bool rectangle = rows == kRows && first + kRows < n;
+    if (PullTriangle(c, first, rows, G) && (!rectangle || PullRectangle(c, first, first + kRows, n, G))) {
+      if (rectangle) PullHigherPlanets(c, first + kRows, n);
+      continue;
+    }
+    // Some pair of the block overlaps: its pulls may be as large or as small
+    // as they like, so the block takes the general path.
+    for (int b = 0; b < rows; ++b) {
+      c.vx[first + b] = keptVx[b];
+      c.vy[first + b] = keptVy[b];
+    }
+    PullBlock(c, first, rows, n, G);
+  }
+}
