@@ -1,5 +1,6 @@
 // The program's merge and gravity passes against the plain pair loops, frame
-// after frame on the same tables, compared bit for bit.
+// after frame on the same tables, compared bit for bit, on each build of the
+// kernels.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <random>
 
 #include "simulation/gravity_pass.h"
+#include "simulation/kernel_paths.h"
 #include "simulation/merge_pass.h"
 #include "simulation/random.h"
 #include "simulation/reference_passes.h"
@@ -40,7 +42,7 @@ std::array<float, 9> Fields(const PlanetTable& table, int i) {
   return ::testing::AssertionSuccess();
 }
 
-class FastPassesTest : public ::testing::Test {
+class FastPassesTest : public OnEachKernelPath<> {
  protected:
   // Runs both tables through the same frames; returns how many merges the
   // frames made, so a scenario can show that it exercised them.
@@ -96,7 +98,7 @@ class FastPassesTest : public ::testing::Test {
 PlanetTable FastPassesTest::table;
 PlanetTable FastPassesTest::other;
 
-TEST_F(FastPassesTest, DenseClustersThatMergeALot) {
+TEST_P(FastPassesTest, DenseClustersThatMergeALot) {
   std::mt19937 rng(1);
   for (int round = 0; round < 4; ++round) {
     settings.G = round % 2 ? 100000.0f : 300.0f;
@@ -105,7 +107,7 @@ TEST_F(FastPassesTest, DenseClustersThatMergeALot) {
   }
 }
 
-TEST_F(FastPassesTest, AThousandScatteredPlanetsAtEverySpeed) {
+TEST_P(FastPassesTest, AThousandScatteredPlanetsAtEverySpeed) {
   std::mt19937 rng(2);
   for (float speed : {0.0f, 50.0f, 200.0f}) {  // speed 0 makes velocities of -0
     settings = RunSettings{100000.0f, speed, 1.0f, 3.0f};
@@ -116,7 +118,7 @@ TEST_F(FastPassesTest, AThousandScatteredPlanetsAtEverySpeed) {
   }
 }
 
-TEST_F(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
+TEST_P(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
   // Whole-number grid: many pairs with dx or dy exactly 0, pulls of exactly 0
   // and pairs that merge onto their neighbours.
   table.count = 0;
@@ -135,7 +137,7 @@ TEST_F(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
   EXPECT_GT(RunFrames(FrameTimes(30, rng)), 10);
 }
 
-TEST_F(FastPassesTest, PullsBeyondTheRangeOfFloats) {
+TEST_P(FastPassesTest, PullsBeyondTheRangeOfFloats) {
   // Tiny radii let pairs come very close without merging: pulls overflow,
   // underflow to subnormals, or are not numbers at all.
   std::mt19937 rng(4);
@@ -148,7 +150,7 @@ TEST_F(FastPassesTest, PullsBeyondTheRangeOfFloats) {
   RunFrames(FrameTimes(10, rng));
 }
 
-TEST_F(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
+TEST_P(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
   // Radii that add up to the distance, give or take one step of a float.
   table.count = 0;
   for (int i = 0; i < 200; ++i) {
@@ -172,7 +174,7 @@ TEST_F(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
   RunFrames({0.0f, 0.0f});
 }
 
-TEST_F(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
+TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   // Found by searching random pairs under G = 100000: for each, one pull
   // computed as dx * A * (1 / d^3) narrows to a different float than
   // dx * A / d / d / d. The pass must notice and divide.
@@ -190,18 +192,24 @@ TEST_F(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
        {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
   };
   settings.G = 100000.0f;
+  // The pair sits among others, in the slots of a block's own rows, of the
+  // rectangle beside them, and of its last columns.
+  const int slots[][2] = {{10, 17}, {10, 13}, {3, 37}, {1, 34}};
   for (const auto& pair : pairs) {
-    // The pair sits among others, so that it goes through the vector path.
-    std::mt19937 rng(5);
-    Cluster(40, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
-    for (int s = 0; s < 2; ++s) {
-      MiniPlanet& p = table.planets[10 + 7 * s];
-      p.position = sf::Vector2f(pair[s].x, pair[s].y);
-      p.SetVelocity(0.0f, 0.0f);
-      p.mass = pair[s].mass;
+    for (const auto& slot : slots) {
+      std::mt19937 rng(5);
+      Cluster(38, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
+      for (int s = 0; s < 2; ++s) {
+        MiniPlanet& p = table.planets[slot[s]];
+        p.position = sf::Vector2f(pair[s].x, pair[s].y);
+        p.SetVelocity(0.0f, 0.0f);
+        p.mass = pair[s].mass;
+      }
+      RunFrames({0.015625f});
     }
-    RunFrames({0.015625f});
   }
 }
+
+TARVENNIX_ON_EACH_KERNEL_PATH(FastPassesTest);
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The gravity pass's kernels on the cases where a fast path could go wrong:
+// values worked out by hand, a chain step on a double-rounding tie, frames
+// whose pulls leave the range the fast path is proven for, and pairs that
+// overlap in a frame whose range proof holds. Each case runs on both builds
+// of the kernels and is compared bit for bit with the plain pair loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "simulation/gravity_pass.h"
+#include "simulation/kernel_paths.h"
+#include "simulation/reference_passes.h"
+#include "simulation/table_fixture.h"
+
+namespace {
+
+class GravityKernelTest : public OnEachKernelPath<> {
+ protected:
+  // n planets of mass 1 and radius 1 far out on a circle of radius 1e6
+  // around the origin: their pulls on planets near the origin are some 1e-9
+  // per second, too small to change a velocity of 1 in the last bit.
+  void FarRing(int n) {
+    table.count = n;
+    for (int i = 0; i < n; ++i) {
+      MiniPlanet& p = table.planets[i];
+      const double angle = 0.7 * i + 0.3;
+      p.position =
+          sf::Vector2f(static_cast<float>(1e6 * std::cos(angle)), static_cast<float>(1e6 * std::sin(angle)));
+      p.SetVelocity(0.0f, 0.0f);
+      p.mass = 1.0f;
+      p.BindWindow(window);
+      table.radii[i] = 1.0f;
+    }
+  }
+  void Place(int slot, const PlanetSpec& s) {
+    MiniPlanet& p = table.planets[slot];
+    p.position = sf::Vector2f(s.x, s.y);
+    p.SetVelocity(s.vx, s.vy);
+    p.mass = s.mass;
+    table.radii[slot] = s.radius;
+  }
+
+  // One gravity pass on the table and on a copy by the plain pair loop;
+  // every velocity must agree to the bit.
+  ::testing::AssertionResult SameAsPlainLoop(float t) {
+    window.SetFrameTime(t);
+    plain = table;
+    ReferenceGravityPass(plain, settings);
+    GravityPass(table, settings);
+    for (int i = 0; i < table.count; ++i) {
+      for (auto [got, want, name] : {std::tuple{table.planets[i].vx, plain.planets[i].vx, "vx"},
+                                     std::tuple{table.planets[i].vy, plain.planets[i].vy, "vy"}}) {
+        if (!SameBits(got, want))
+          return ::testing::AssertionFailure()
+                 << "slot " << i << " " << name << ": " << SameBits(got, want).message();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  static PlanetTable table, plain;
+  GameWindow window;
+  RunSettings settings{125.0f, 0.0f, 1.0f, 1.0f};
+};
+PlanetTable GravityKernelTest::table;
+PlanetTable GravityKernelTest::plain;
+
+struct SlotPair {
+  int low, high;
+};
+// Among the block's own rows, in the pipelined rectangle (the higher planet
+// taken sixteen at a time, or one at a time at the end), in either half of
+// the lanes.
+const SlotPair kSlotPairs[] = {{0, 1}, {3, 6}, {0, 8}, {5, 13}, {2, 27}, {9, 20}, {15, 31}};
+
+TEST_P(GravityKernelTest, TheWorkedExampleWhereverItsPairSits) {
+  // G = 125, t = 0.5: mass 1 at rest at (0, 0) and mass 2 at rest at (3, 4)
+  // pull each other by 125 * 2 / 25 = 10 and 125 / 25 = 5 along (0.6, 0.8).
+  for (const SlotPair& pair : kSlotPairs) {
+    FarRing(32);
+    Place(pair.low, {0, 0, 0, 0, 1, 1});
+    Place(pair.high, {3, 4, 0, 0, 2, 1});
+    ASSERT_TRUE(SameAsPlainLoop(0.5f)) << "slots " << pair.low << ", " << pair.high;
+    EXPECT_TRUE(SameBits(table.planets[pair.low].vx, 3.0f));
+    EXPECT_TRUE(SameBits(table.planets[pair.low].vy, 4.0f));
+    EXPECT_TRUE(SameBits(table.planets[pair.high].vx, -1.5f));
+    EXPECT_TRUE(SameBits(table.planets[pair.high].vy, -2.0f));
+  }
+}
+
+TEST_P(GravityKernelTest, AChainStepOnADoubleRoundingTieRoundsTwice) {
+  // t = (2^23 + 2896) 2^-23 and a pull of exactly (2^23 - 2895) 2^-47 (G =
+  // (2^23 - 2895) 2^-13, mass 1, dx = 2^17): t * a = 2^-24 + 4688 * 2^-70.
+  // 1 + t * a rounds to the double 1 + 2^-24, halfway between two floats,
+  // which rounds to the even one, 1. A single rounding (a float fused
+  // multiply-add) would give the float above 1 instead.
+  const float t = 0x1.0016ap+0f;
+  settings.G = 0x1.ffd2c4p+9f;
+  ASSERT_TRUE(SameBits(std::fmaf(t, 0x1.ffd2c4p-25f, 1.0f), 0x1.000002p+0f));
+  for (const SlotPair& pair : kSlotPairs) {
+    FarRing(32);
+    for (int i = 0; i < 32; ++i) table.planets[i].position.x = 0.0f;  // no x pull on the pair
+    Place(pair.low, {0, 0, 1, 0, 1, 1});
+    Place(pair.high, {0x1p17f, 0, -1, 0, 1, 1});
+    ASSERT_TRUE(SameAsPlainLoop(t)) << "slots " << pair.low << ", " << pair.high;
+    EXPECT_TRUE(SameBits(table.planets[pair.low].vx, 1.0f));
+    EXPECT_TRUE(SameBits(table.planets[pair.high].vx, -1.0f));
+  }
+}
+
+TEST_P(GravityKernelTest, FramesBeyondTheProvenRange) {
+  struct Case {
+    const char* name;
+    float G;
+    std::vector<std::pair<int, PlanetSpec>> planets;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"radius 0", 125, {{5, {10, 20, 0, 0, 1, 0}}, {14, {13, 24, 0, 0, 1, 1}}}},
+      {"a planet 1e30 away", 125, {{9, {1e30f, -1e30f, 0, 0, 1, 1}}, {3, {10, 0, 0, 0, 1, 1}}}},
+      {"a pair 1e-18 apart", 125, {{3, {0, 0, 0, 0, 1, 1e-20f}}, {20, {1e-18f, 0, 0, 0, 1, 1e-20f}}}},
+      {"pulls that overflow",
+       100000,
+       {{2, {0, 0, 0, 0, 3e38f, 0.5f}}, {12, {0x1p-20f, 0, 0, 0, 3e38f, 0.5f}}}},
+      {"subnormal pulls", 100, {{4, {0, 0, 0, 0, 1, 1}}, {11, {1e19f, 0, 0, 0, 1, 1}}}},
+      {"stacked, radius 0", 125, {{4, {50, 50, 0, 0, 1, 0}}, {17, {50, 50, 0, 0, 1, 0}}}},
+      {"a position not a number", 125, {{6, {nan, 0, 0, 0, 1, 1}}}},
+      {"a velocity not a number", 125, {{6, {1, 2, nan, 0, 1, 1}}}},
+  };
+  for (const Case& c : cases) {
+    settings.G = c.G;
+    FarRing(40);
+    for (int i = 0; i < 40; ++i) table.planets[i].position *= 1e-4f;  // 100 units out
+    for (const auto& [slot, spec] : c.planets) Place(slot, spec);
+    EXPECT_TRUE(SameAsPlainLoop(0.01f)) << c.name;
+  }
+}
+
+TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
+  // Everything is finite and of ordinary size, but pairs overlap, as a merge
+  // pass can leave them: stacked at distance 0 (0 / 0) or a hair apart. The
+  // blocks that hold them must not take the shortcut.
+  const SlotPair stacked[] = {{0, 1}, {4, 17}, {9, 12}};
+  for (const SlotPair& pair : stacked) {
+    for (float apart : {0.0f, 0x1p-12f}) {
+      FarRing(40);
+      for (int i = 0; i < 40; ++i) table.planets[i].position *= 1e-4f;
+      Place(pair.low, {300, 300, 1, 0, 2, 1});
+      Place(pair.high, {300 + apart, 300, 0, 1, 3, 1});
+      EXPECT_TRUE(SameAsPlainLoop(0.01f))
+          << "slots " << pair.low << ", " << pair.high << ", " << apart << " apart";
+      EXPECT_TRUE(std::isfinite(table.planets[pair.low].vx));
+    }
+  }
+}
+
+TARVENNIX_ON_EACH_KERNEL_PATH(GravityKernelTest);
+
+}  // namespace
