@@ -133,6 +133,9 @@ struct Distances {
 // The loop is pipelined by hand: each step takes the square roots of column
 // j + 2, the division of column j + 1 and the pulls of column j, so the
 // divider always has work that does not wait on its own last result.
+// kEqualMasses: every planet has the same mass, as in every run until its
+// first merge.
+template <bool kEqualMasses>
 TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n, double G) {
   const __m256 xi = _mm256_load_ps(c.x + first);
   const __m256 yi = _mm256_load_ps(c.y + first);
@@ -191,16 +194,34 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
                   _mm256_mul_pd(_mm256_mul_pd(dx.hi, A), inverse.hi)};
     const Rows ay{_mm256_mul_pd(_mm256_mul_pd(A, dy.lo), inverse.lo),
                   _mm256_mul_pd(_mm256_mul_pd(A, dy.hi), inverse.hi)};
-    const Rows bx{_mm256_mul_pd(_mm256_mul_pd(dx.lo, B.lo), inverse.lo),
-                  _mm256_mul_pd(_mm256_mul_pd(dx.hi, B.hi), inverse.hi)};
-    const Rows by{_mm256_mul_pd(_mm256_mul_pd(B.lo, dy.lo), inverse.lo),
-                  _mm256_mul_pd(_mm256_mul_pd(B.hi, dy.hi), inverse.hi)};
+    Rows pax, pay;
+    __m256 pbx, pby;
+    __m256i near;
+    if constexpr (kEqualMasses) {
+      // B = -A exactly, so the pulls on the column are the negated pulls on
+      // the rows, and near a halfway point exactly when those are.
+      const __m128 axLo = _mm256_cvtpd_ps(ax.lo), axHi = _mm256_cvtpd_ps(ax.hi);
+      const __m128 ayLo = _mm256_cvtpd_ps(ay.lo), ayHi = _mm256_cvtpd_ps(ay.hi);
+      pax = {_mm256_cvtps_pd(axLo), _mm256_cvtps_pd(axHi)};
+      pay = {_mm256_cvtps_pd(ayLo), _mm256_cvtps_pd(ayHi)};
+      const __m256 sign = _mm256_set1_ps(-0.0f);
+      pbx = _mm256_xor_ps(_mm256_set_m128(axHi, axLo), sign);
+      pby = _mm256_xor_ps(_mm256_set_m128(ayHi, ayLo), sign);
+      near = _mm256_min_epu32(FromHalfway(ax), FromHalfway(ay));
+    } else {
+      const Rows bx{_mm256_mul_pd(_mm256_mul_pd(dx.lo, B.lo), inverse.lo),
+                    _mm256_mul_pd(_mm256_mul_pd(dx.hi, B.hi), inverse.hi)};
+      const Rows by{_mm256_mul_pd(_mm256_mul_pd(B.lo, dy.lo), inverse.lo),
+                    _mm256_mul_pd(_mm256_mul_pd(B.hi, dy.hi), inverse.hi)};
+      pax = {ToFloat(ax.lo), ToFloat(ax.hi)};
+      pay = {ToFloat(ay.lo), ToFloat(ay.hi)};
+      pbx = Narrow(bx);
+      pby = Narrow(by);
+      near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
+                              _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
+    }
     inverse = nextInverse;
 
-    const __m256i near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
-                                          _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
-    Rows pax{ToFloat(ax.lo), ToFloat(ax.hi)}, pay{ToFloat(ay.lo), ToFloat(ay.hi)};
-    __m256 pbx = Narrow(bx), pby = Narrow(by);
     if (__builtin_expect(_mm256_movemask_epi8(_mm256_cmpgt_epi32(twiceWindow, near)) != 0, 0)) {
       float divided[4][kRows];
       if (!DividedColumn(c, first, j, G, divided)) return false;
@@ -297,6 +318,8 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
 }  // namespace
 
 TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
+  bool equalMasses = true;
+  for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
   for (int first = 0; first < n; first += kRows) {
     const int rows = first + kRows <= n ? kRows : n - first;
     float keptVx[kRows], keptVy[kRows];
@@ -305,7 +328,9 @@ TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
       keptVy[b] = c.vy[first + b];
     }
     const bool rectangle = rows == kRows && first + kRows < n;
-    if (PullTriangle(c, first, rows, G) && (!rectangle || PullRectangle(c, first, first + kRows, n, G))) {
+    if (PullTriangle(c, first, rows, G) &&
+        (!rectangle || (equalMasses ? PullRectangle<true>(c, first, first + kRows, n, G)
+                                    : PullRectangle<false>(c, first, first + kRows, n, G)))) {
       if (rectangle) PullHigherPlanets(c, first + kRows, n);
       continue;
     }

@@ -1,5 +1,7 @@
 #include "simulation/merge_pass.h"
 
+#include <immintrin.h>
+
 #include <cstdint>
 
 #include "simulation/kernel_dispatch.h"
@@ -19,10 +21,12 @@ constexpr float kScreenMargin = 1.0f + 0x1p-18f;
 constexpr float kTinySquare = 0x1p-100f;
 constexpr int kScreenChunk = 64;
 
+// Eight more than the table holds: the AVX2 screen reads whole groups of
+// eight and ignores what lies past the live count.
 struct MergeColumns {
-  alignas(32) float x[kMaxPlanets];
-  alignas(32) float y[kMaxPlanets];
-  alignas(32) float r[kMaxPlanets];
+  alignas(32) float x[kMaxPlanets + 8];
+  alignas(32) float y[kMaxPlanets + 8];
+  alignas(32) float r[kMaxPlanets + 8];
 };
 MergeColumns columns;
 
@@ -52,27 +56,42 @@ bool ScreenPlain(const float* x, const float* y, const float* r, int from, int t
                  float rk, std::uint8_t* maybe) {
   return ScreenBody(x, y, r, from, to, xk, yk, rk, maybe);
 }
-TARVENNIX_AVX2 bool ScreenAvx2(const float* x, const float* y, const float* r, int from, int to, float xk,
-                               float yk, float rk, std::uint8_t* maybe) {
-  return ScreenBody(x, y, r, from, to, xk, yk, rk, maybe);
-}
-bool Screen(const float* x, const float* y, const float* r, int from, int to, float xk, float yk, float rk,
-            std::uint8_t* maybe) {
-  return ActiveKernelPath() == KernelPath::Avx2 ? ScreenAvx2(x, y, r, from, to, xk, yk, rk, maybe)
-                                                : ScreenPlain(x, y, r, from, to, xk, yk, rk, maybe);
-}
 
 // The first l in [from, count) that might overlap k, or count.
-int NextCandidate(const PlanetTable& table, int k, int from) {
+int NextCandidatePlain(const MergeColumns& c, int k, int from, int count) {
   std::uint8_t maybe[kScreenChunk];
-  const MergeColumns& c = columns;
-  for (int start = from; start < table.count; start += kScreenChunk) {
-    const int end = start + kScreenChunk < table.count ? start + kScreenChunk : table.count;
-    if (!Screen(c.x, c.y, c.r, start, end, c.x[k], c.y[k], c.r[k], maybe)) continue;
+  for (int start = from; start < count; start += kScreenChunk) {
+    const int end = start + kScreenChunk < count ? start + kScreenChunk : count;
+    if (!ScreenPlain(c.x, c.y, c.r, start, end, c.x[k], c.y[k], c.r[k], maybe)) continue;
     for (int l = start; l < end; ++l)
       if (maybe[l - start]) return l;
   }
-  return table.count;
+  return count;
+}
+
+// The same screen, the same float operations, eight slots a step.
+TARVENNIX_AVX2 int NextCandidateAvx2(const MergeColumns& c, int k, int from, int count) {
+  const __m256 xk = _mm256_set1_ps(c.x[k]), yk = _mm256_set1_ps(c.y[k]), rk = _mm256_set1_ps(c.r[k]);
+  const __m256 margin = _mm256_set1_ps(kScreenMargin), tiny = _mm256_set1_ps(kTinySquare);
+  const __m256 zero = _mm256_setzero_ps();
+  for (int l = from; l < count; l += 8) {
+    const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(c.x + l), xk);
+    const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(c.y + l), yk);
+    const __m256 q = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+    const __m256 s = _mm256_add_ps(rk, _mm256_loadu_ps(c.r + l));
+    const __m256 near = _mm256_or_ps(_mm256_cmp_ps(_mm256_mul_ps(_mm256_mul_ps(s, s), margin), q, _CMP_GE_OQ),
+                                     _mm256_cmp_ps(q, tiny, _CMP_LT_OQ));
+    unsigned hits =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), near)));
+    if (count - l < 8) hits &= (1u << (count - l)) - 1;
+    if (hits != 0) return l + __builtin_ctz(hits);
+  }
+  return count;
+}
+
+int NextCandidate(const PlanetTable& table, int k, int from) {
+  return ActiveKernelPath() == KernelPath::Avx2 ? NextCandidateAvx2(columns, k, from, table.count)
+                                                : NextCandidatePlain(columns, k, from, table.count);
 }
 
 }  // namespace
