@@ -6,6 +6,7 @@
 
 #include "bench/bench_tables.h"
 #include "simulation/gravity_pass.h"
+#include "simulation/kernel_dispatch.h"
 #include "simulation/merge_pass.h"
 #include "simulation/reference_passes.h"
 
@@ -46,9 +47,14 @@ PlanetTable start;
 GameWindow window;
 const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 
-template <bool kFast>
+// The plain pair loops, the program's passes, and the program's passes on
+// the kernels built for any x86-64 (what a processor without AVX2 runs).
+enum class Build { Plain, Fast, FastX86_64 };
+
+template <Build kBuild>
 void Frame(PlanetTable& t) {
-  if (kFast) {
+  ForcePlainKernels(kBuild == Build::FastX86_64);
+  if (kBuild != Build::Plain) {
     MergePass(t, kSettings);
     GravityPass(t, kSettings);
   } else {
@@ -60,20 +66,21 @@ void Frame(PlanetTable& t) {
 
 // Spread out: every frame tests and pulls every pair. FrameTime 0 keeps the
 // table as it is from one iteration to the next.
-template <bool kFast>
+template <Build kBuild>
 void SpreadFrame(benchmark::State& state) {
   FillGrid(table, window, static_cast<int>(state.range(0)));
   window.SetFrameTime(0.0f);
   for (auto _ : state) {
-    Frame<kFast>(table);
+    Frame<kBuild>(table);
     benchmark::DoNotOptimize(table.planets[0].vx);
   }
   state.counters["pairs"] = static_cast<double>(state.range(0)) * (state.range(0) - 1) / 2;
+  ForcePlainKernels(false);
 }
 
 // A tight cluster: the first frame merges most of it. The table is set up
 // again, untimed, before every frame.
-template <bool kFast>
+template <Build kBuild>
 void MergingFrame(benchmark::State& state) {
   FillCluster(start, window, static_cast<int>(state.range(0)));
   window.SetFrameTime(0.01f);
@@ -82,24 +89,38 @@ void MergingFrame(benchmark::State& state) {
     state.PauseTiming();
     table = start;
     state.ResumeTiming();
-    Frame<kFast>(table);
+    Frame<kBuild>(table);
     left = table.count;
   }
   state.counters["left"] = left;
+  ForcePlainKernels(false);
 }
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(SpreadFrame, false)
+BENCHMARK_TEMPLATE(SpreadFrame, Build::Plain)
     ->Name("frame/plain")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(SpreadFrame, true)
+BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast)
     ->Name("frame/fast")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MergingFrame, false)
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastX86_64)
+    ->Name("frame/fast_x86_64")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, Build::Plain)
     ->Name("merging_frame/plain")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MergingFrame, true)->Name("merging_frame/fast")->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, Build::Fast)
+    ->Name("merging_frame/fast")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, Build::FastX86_64)
+    ->Name("merging_frame/fast_x86_64")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);

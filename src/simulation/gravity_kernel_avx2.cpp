@@ -25,20 +25,26 @@
 // - dx * A / d / d / d becomes dx * A * (1 / d^3). The two differ by a few
 //   units in the last place of a double, and they narrow to the same float
 //   unless the shortcut lies near a halfway point between two floats. Every
-//   column step checks all 32 of its pulls for that (a low-half shuffle and
-//   an add, an and and a min per eight) and divides the column again, pair by
-//   pair, when any is near. The pass runs only on frames where
-//   PullsStayInRange has shown that no pull can overflow or leave the normal
-//   floats, so nearness to a halfway point is the only way they could differ.
-// The same square root gives the merge test's distance, so the pass also
-// shows that no pair overlaps; on the first block that holds one it stops,
-// and the general path takes the frame.
+//   column step checks its pulls for that (a low-half shuffle and an add, an
+//   and and a min per eight) and divides the column again, pair by pair,
+//   when any is near. The pass runs only on frames where PullsStayInRange
+//   has shown that no pull of a pair that does not overlap can overflow or
+//   leave the normal floats, so for such a pair nearness to a halfway point
+//   is the only way the two could differ.
+// The same square root gives the merge test's distance, so the kernel also
+// knows which pairs overlap. Those are not covered by the range proof (a
+// merge pass can leave such a pair at any distance, even 0), so their column
+// is divided pair by pair as well; a pair whose divided pull is not finite
+// sends its block to the general path, which leaves that pair alone as the
+// plain loop does.
 //
-// How it is tested. tests/simulation/gravity_kernel_test.cpp: both kernel
-// paths against the plain pair loops bit for bit, on frames found where the
-// shortcut rounds the other way, on chain steps that land on a double
-// rounding tie, on frames that fail the range proof, on merging frames, and
-// on pairs whose values were worked out by hand.
+// How it is tested. tests/simulation/gravity_kernel_test.cpp and
+// fast_passes_test.cpp run both builds of the kernels against the plain pair
+// loops, bit for bit: pairs worked out by hand and a chain step on a double
+// rounding tie, each placed in every region of a block; pairs found where
+// the shortcut rounds the other way; frames that fail the range proof;
+// overlapping and stacked pairs; merging frames; thousands of scattered and
+// clustered planets over many frames.
 #include <immintrin.h>
 
 #include "simulation/gravity_columns.h"
@@ -78,36 +84,31 @@ TARVENNIX_AVX2 inline float Accumulate(float v, float t, float a) {
 }
 
 // The pairs among the rows first .. first + rows - 1 themselves, one by one.
-// False, before it changes anything, when one of them overlaps.
-TARVENNIX_AVX2 bool PullTriangle(GravityColumns& c, int first, int rows, double G) {
+// A pair that overlaps is outside the range proof and is divided; one whose
+// divided pull is not finite is left alone, as the plain loop leaves it.
+TARVENNIX_AVX2 void PullTriangle(GravityColumns& c, int first, int rows, double G) {
   const int end = first + rows;
-  for (int i = first; i < end; ++i) {
-    for (int j = i + 1; j < end; ++j) {
-      const float dx = c.x[j] - c.x[i];
-      const float dy = c.y[j] - c.y[i];
-      if (c.rd[i] + c.r[j] > std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy))
-        return false;
-    }
-  }
   for (int i = first; i < end; ++i) {
     const double B = -G * c.m[i];
     for (int j = i + 1; j < end; ++j) {
       const ShortcutPulls p = Shortcut(c.x[j], c.y[j], c.A[j], c.x[i], c.y[i], B);
       PairPull pull{static_cast<float>(p.ax), static_cast<float>(p.ay), static_cast<float>(p.bx),
                     static_cast<float>(p.by)};
-      if (NearHalfway(p.ax) | NearHalfway(p.ay) | NearHalfway(p.bx) | NearHalfway(p.by))
-        ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull);
+      const bool overlaps = c.rd[i] + c.r[j] > p.distance;
+      if ((overlaps | NearHalfway(p.ax) | NearHalfway(p.ay) | NearHalfway(p.bx) | NearHalfway(p.by)) &&
+          !ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull))
+        continue;
       c.vy[i] = Accumulate(c.vy[i], c.t[i], pull.ay);
       c.vx[i] = Accumulate(c.vx[i], c.t[i], pull.ax);
       c.vy[j] = Accumulate(c.vy[j], c.t[j], pull.by);
       c.vx[j] = Accumulate(c.vx[j], c.t[j], pull.bx);
     }
   }
-  return true;
 }
 
 // The divided pulls of rows first .. first + 7 against column j, when the
-// shortcut came near a halfway point.
+// shortcut came near a halfway point or a pair of the column overlaps. False
+// when one of them is not finite.
 bool DividedColumn(const GravityColumns& c, int first, int j, double G, float (&out)[4][kRows]) {
   for (int b = 0; b < kRows; ++b) {
     const int i = first + b;
@@ -121,14 +122,16 @@ bool DividedColumn(const GravityColumns& c, int first, int j, double G, float (&
   return true;
 }
 
-// The distances of rows first .. first + 7 to column j (the unrounded
-// square roots, which the merge test compares), and the merge test itself.
+// The distances of rows first .. first + 7 to column j: the unrounded
+// square roots, which the merge test compares.
 struct Distances {
   __m256d lo, hi;
 };
 
 // Rows first .. first + 7 against every column j in [from, n): the rows'
-// own chains, and the pulls on the columns kept in higherX, higherY.
+// own chains, and the pulls on the columns kept in higherX, higherY. False,
+// with the rows' velocities untouched, when a pair at distance 0 (or so close
+// that its pull is not finite) means the block must leave that pair alone.
 //
 // The loop is pipelined by hand: each step takes the square roots of column
 // j + 2, the division of column j + 1 and the pulls of column j, so the
@@ -148,7 +151,7 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
   const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
   const __m256d one = _mm256_set1_pd(1.0);
-  __m256d overlap = _mm256_setzero_pd();
+  int overlaps[4];  // [column & 3]: a pair of the column overlaps
 
   // The coordinate differences of a column, kept for the two steps between
   // its square roots and its pulls.
@@ -167,8 +170,9 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
     const Distances s{_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
                       _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
     const __m256d rj = _mm256_broadcast_sd(c.rd + j);
-    overlap = _mm256_or_pd(overlap, _mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ));
-    overlap = _mm256_or_pd(overlap, _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ));
+    overlaps[j & 3] =
+        _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ),
+                                        _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)));
     return s;
   };
   // 1 / d^3 with d the distance stored as a float.
@@ -222,7 +226,8 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
     }
     inverse = nextInverse;
 
-    if (__builtin_expect(_mm256_movemask_epi8(_mm256_cmpgt_epi32(twiceWindow, near)) != 0, 0)) {
+    if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(twiceWindow, near)) | overlaps[j & 3]) != 0,
+                         0)) {
       float divided[4][kRows];
       if (!DividedColumn(c, first, j, G, divided)) return false;
       pax = Widen(_mm256_loadu_ps(divided[0]));
@@ -238,7 +243,6 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
     _mm256_store_ps(c.higherX[j], pbx);
     _mm256_store_ps(c.higherY[j], pby);
   }
-  if (_mm256_movemask_pd(overlap) != 0) return false;
   _mm256_store_ps(c.vx + first, Narrow(vx));
   _mm256_store_ps(c.vy + first, Narrow(vy));
   return true;
@@ -327,19 +331,18 @@ TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
       keptVx[b] = c.vx[first + b];
       keptVy[b] = c.vy[first + b];
     }
-    const bool rectangle = rows == kRows && first + kRows < n;
-    if (PullTriangle(c, first, rows, G) &&
-        (!rectangle || (equalMasses ? PullRectangle<true>(c, first, first + kRows, n, G)
-                                    : PullRectangle<false>(c, first, first + kRows, n, G)))) {
-      if (rectangle) PullHigherPlanets(c, first + kRows, n);
-      continue;
+    PullTriangle(c, first, rows, G);
+    if (rows < kRows || first + kRows == n) continue;
+    const bool pulled = equalMasses ? PullRectangle<true>(c, first, first + kRows, n, G)
+                                    : PullRectangle<false>(c, first, first + kRows, n, G);
+    if (pulled) {
+      PullHigherPlanets(c, first + kRows, n);
+    } else {
+      for (int b = 0; b < rows; ++b) {
+        c.vx[first + b] = keptVx[b];
+        c.vy[first + b] = keptVy[b];
+      }
+      PullBlock(c, first, rows, n, G);
     }
-    // Some pair of the block overlaps: its pulls may be as large or as small
-    // as they like, so the block takes the general path.
-    for (int b = 0; b < rows; ++b) {
-      c.vx[first + b] = keptVx[b];
-      c.vy[first + b] = keptVy[b];
-    }
-    PullBlock(c, first, rows, n, G);
   }
 }
