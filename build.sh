@@ -11,7 +11,7 @@ mode=${1:-run}
 packages=(cmake make g++ libsfml-dev libx11-dev libxtst-dev libgl1-mesa-dri)
 case "$mode" in
   test) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
-  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox) ;;
+  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool) ;;
 esac
 
 missing=()

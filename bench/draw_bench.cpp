@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_tables.h"
-#include "display/display_check.h"
+#include "display/platform.h"
 #include "display/frame.h"
 #include "simulation/gravity_pass.h"
 #include "simulation/merge_pass.h"

@@ -108,9 +108,7 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::FastX86_64)
     ->Name("frame/fast_x86_64")
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
+    ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::Plain)
     ->Name("merging_frame/plain")

@@ -1,9 +1,9 @@
 #include "display/game_window.h"
 
-#include <malloc.h>
-
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
+
+#include "display/platform.h"
 
 void GameWindow::Open() {
   if (!window_) window_.emplace();
@@ -31,10 +31,10 @@ bool GameWindow::IsOpen() const { return window_ && window_->isOpen(); }
 void GameWindow::Close() {
   if (!window_) return;
   window_->close();
-  // The drawing context of a closed window (megabytes under a software
-  // renderer) is freed into the heap; give the free pages back, so the
-  // program does not sit on them through the dialogue and the next run.
-  malloc_trim(0);
+  // The drawing context of a closed window is freed into the heap; give the
+  // free pages back, so the program does not sit on them through the
+  // dialogue and the next run.
+  ReturnFreeHeap();
 }
 
 void GameWindow::Present() {

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "display/display_check.h"
+#include "display/platform.h"
 #include "run/run_loop.h"
 #include "simulation/random.h"
 

@@ -1,6 +1,7 @@
-#include "display/display_check.h"
-
 #include <X11/Xlib.h>
+#include <malloc.h>
+
+#include "display/platform.h"
 
 bool DisplayReachable() {
   Display* display = XOpenDisplay(nullptr);
@@ -8,3 +9,5 @@ bool DisplayReachable() {
   XCloseDisplay(display);
   return true;
 }
+
+void ReturnFreeHeap() { malloc_trim(0); }

@@ -1,0 +1,14 @@
+#pragma once
+
+// The few calls that differ between the desktops the program runs on. Each
+// platform has its own file behind this header (platform_x11.cpp,
+// platform_windows.cpp), and the build picks one; nothing else of the
+// program depends on the platform.
+
+// True when a window can be put up at all. On X11: when the display named by
+// DISPLAY answers. A Windows session always has its desktop.
+bool DisplayReachable();
+
+// Gives the heap's free pages back to the system, after a closed window's
+// drawing context (megabytes under a software renderer) was freed into it.
+void ReturnFreeHeap();
