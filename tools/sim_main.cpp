@@ -1,12 +1,14 @@
 // tarvennix-sim: the program's own table and passes, driven from the command
 // line with no display. Other tools compare its output bit for bit.
 //
-//   tarvennix-sim step     < "count G displayScale  (x y vx vy mass radius)*count  t*"
+//   tarvennix-sim step [--plain-kernels] < "count G displayScale  (x y vx vy mass radius)*count  t*"
 //   tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale
 //
 // Both write count, then a line per live slot:
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
-// and scatter one more line: the next value rand() returns.
+// and scatter one more line: the next value rand() returns. --plain-kernels
+// runs the kernels built for any x86-64 even where AVX2 is there; the
+// results are the same to the bit either way.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "display/frame.h"
 #include "simulation/gravity_pass.h"
+#include "simulation/kernel_dispatch.h"
 #include "simulation/merge_pass.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"
@@ -127,8 +130,17 @@ int main(int argc, char** argv) {
   static PlanetTable table;
   static RunSettings settings;
   static GameWindow window;  // never opened: FrameTime is set per frame
-  if (argc >= 2 && std::strcmp(argv[1], "step") == 0 && argc == 2) return Step(table, settings, window);
+  if (argc >= 2 && std::strcmp(argv[1], "step") == 0) {
+    if (argc == 3 && std::strcmp(argv[2], "--plain-kernels") == 0) {
+      ForcePlainKernels(true);
+    } else if (argc != 2) {
+      return Fail("usage: tarvennix-sim step [--plain-kernels]");
+    }
+    return Step(table, settings, window);
+  }
   if (argc >= 2 && std::strcmp(argv[1], "scatter") == 0) return Scatter(argc, argv, table, settings, window);
   return Fail(
-      "usage: tarvennix-sim step | tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
+      "usage: tarvennix-sim step [--plain-kernels] | tarvennix-sim scatter SEED COUNT initialSpeed "
+      "baseRadius "
+      "displayScale");
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 class FrameTest : public WindowTest {
  protected:
   // Live planets at the given points; one more, stale, slot beyond count.
@@ -45,7 +47,7 @@ TEST_F(FrameTest, DrawsTheLiveDiscsOnlyOnWhite) {
   EXPECT_NEAR(blobs[0].x, 300.0, 0.5);
   EXPECT_NEAR(blobs[0].y, 300.0, 0.5);
   // A 40-gon of radius 20 has 99.6 % of the circle's area.
-  EXPECT_NEAR(blobs[0].area, 20 * 20 * 20 * std::sin(2 * M_PI / 40), 25);
+  EXPECT_NEAR(blobs[0].area, 20 * 20 * 20 * std::sin(2 * kPi / 40), 25);
   EXPECT_EQ(blobs[0].right - blobs[0].left + 1, 40);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+constexpr double kPi = 3.14159265358979323846;
+
 TEST(PlanetDisc, FortyRimVerticesFromThePositiveXAxisClockwiseOnScreen) {
   for (float r : {1.0f, 12.599211692810059f * 3.0f, 100.0f}) {
     const PlanetDisc disc(r);
@@ -15,7 +17,7 @@ TEST(PlanetDisc, FortyRimVerticesFromThePositiveXAxisClockwiseOnScreen) {
     for (int i = 0; i < PlanetDisc::kRimVertices; ++i) {
       const sf::Vector2f v = disc.RimVertex(i);
       EXPECT_NEAR(std::hypot(v.x, v.y), r, 1e-5 * r) << i;
-      EXPECT_NEAR(std::atan2(v.y, v.x), std::remainder(i * 2.0 * M_PI / 40.0, 2 * M_PI), 1e-5) << i;
+      EXPECT_NEAR(std::atan2(v.y, v.x), std::remainder(i * 2.0 * kPi / 40.0, 2 * kPi), 1e-5) << i;
     }
     EXPECT_EQ(disc.getPosition(), sf::Vector2f(0, 0));
     EXPECT_EQ(disc.DrawnRadius(), r);

@@ -168,6 +168,7 @@ TEST_F(CameraProgramTest, DraggingMovesThePictureWithTheCursor) {
 }
 
 TEST_F(CameraProgramTest, AResizedWindowShowsTheSameViewSqueezed) {
+  SKIP_FOR_THE_WINDOWS_BUILD("under Wine the frame, not the client area, takes the size");
   const Image start = Settled();
   x.Resize(window_, 300, 600);
   const Image squeezed = Settled();

@@ -18,6 +18,7 @@ long ResidentKiB(pid_t pid) {
 }
 
 TEST_F(ProgramTest, TwentyRunsInOneProcessKeepTheirMemory) {
+  SKIP_FOR_THE_WINDOWS_BUILD("reads the process's memory from Linux's /proc");
   Start();
   std::vector<long> resident;
   for (int run = 1; run <= 20; ++run) {

@@ -64,6 +64,8 @@ TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
 
   EXPECT_EQ(program->Output(), kDialogue + kPause + kAgain + kCount + kCount + kGravity + kGravity + kSpeed +
                                    kRadius + kRadius + kScale + kPause + kAgain);
+  // The Windows build ends its lines as Windows does.
+  if (WindowsProgram()) EXPECT_NE(program->RawOutput().find("\r\nInca odata?"), std::string::npos);
 }
 
 TEST_F(ProgramTest, AnyAnswerButLowerCaseDEnds) {
@@ -97,6 +99,7 @@ TEST_F(ProgramTest, EndOfInputAtTheQuestionEndsTheProgram) {
 }
 
 TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
+  SKIP_FOR_THE_WINDOWS_BUILD("X11 only: a Windows session always has its desktop");
   const std::string base = testing::TempDir() + "nodisplay_" + std::to_string(::getpid());
   const std::string command = "env -u DISPLAY " + std::string(TARVENNIX_BINARY) + " < /dev/null > " + base +
                               ".out 2> " + base + ".err";

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 class ScatterTest : public ::testing::Test {
  protected:
   void Scatter(std::uint32_t seed, int count, float speed, float radius = 2.0f, float scale = 3.0f) {
@@ -91,7 +93,7 @@ TEST_F(ScatterTest, PlanetsLieOnWholeRadianRaysWithinTheScatterDisc) {
       // atan2 of the position gives the angle modulo 2 pi: some whole k in 0..600.
       bool onRay = false;
       for (int k = 0; k <= 600 && !onRay; ++k) {
-        const double off = std::remainder(std::atan2(dy, dx) - k, 2 * M_PI);
+        const double off = std::remainder(std::atan2(dy, dx) - k, 2 * kPi);
         onRay = std::fabs(off) < 1e-3;
       }
       ASSERT_TRUE(onRay) << "planet " << i << " at " << p.position.x << ", " << p.position.y;
@@ -116,5 +118,20 @@ TEST_F(ScatterTest, RandomFloatSpansBothEnds) {
     ASSERT_TRUE(whole >= -1 && whole <= 1);
   }
 }
+
+#ifdef _WIN32
+// The Windows build draws from the reference platform's generator, the
+// Windows C runtime's rand(): fifteen bits, and seed 1 starts 41, 18467, ...
+// (state * 214013 + 2531011, bits 16 to 30).
+TEST(RandomOnWindows, IsTheCRuntimesFifteenBitGenerator) {
+  EXPECT_EQ(RAND_MAX, 32767);
+  SetRandomSeed(1);
+  for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464})
+    EXPECT_EQ(std::rand(), expected);
+  // A reseed value never exceeds 32767 here, so RandomInt(0, 100000) is the draw itself.
+  SetRandomSeed(1);
+  EXPECT_EQ(RandomInt(0, 100000), 41);
+}
+#endif
 
 }  // namespace

@@ -9,13 +9,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& environment) {
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& environment,
+                           const std::vector<std::string>& args, bool crlf)
+    : crlf_(crlf) {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) std::abort();
   pid_ = fork();
@@ -34,7 +37,10 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
         setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
       }
     }
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(path.c_str(), argv.data());
     _exit(127);
   }
   close(toChild[0]);
@@ -78,7 +84,17 @@ bool ChildProcess::ReadSome(int timeoutMs) {
     out_ = -1;
     return false;
   }
-  output_.append(buffer, static_cast<std::size_t>(n));
+  raw_.append(buffer, static_cast<std::size_t>(n));
+  if (!crlf_) {
+    output_ = raw_;
+    return true;
+  }
+  // A CR still waiting for its LF stays out of Output() until the LF comes.
+  output_.clear();
+  for (std::size_t i = 0; i < raw_.size(); ++i) {
+    if (raw_[i] == '\r' && (i + 1 == raw_.size() || raw_[i + 1] == '\n')) continue;
+    output_ += raw_[i];
+  }
   return true;
 }
 

@@ -127,9 +127,27 @@ bool XServer::WaitUntilGone(const std::string& title, double seconds) {
   return WaitUntil([&] { return FindWindow(title) == 0; }, seconds);
 }
 
-Image XServer::Capture(unsigned long window) {
+unsigned long XServer::ClientArea(unsigned long window) {
+  Display* d = D(display_);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, window, &root, &parent, &children, &count)) return window;
+  unsigned long largest = window;
+  long largestArea = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    const long area = static_cast<long>(attributes.width) * attributes.height;
+    if (area > largestArea) largest = children[i], largestArea = area;
+  }
+  if (children) XFree(children);
+  return largest;
+}
+
+Image XServer::Capture(unsigned long top) {
   Display* d = D(display_);
   XSync(d, False);
+  const unsigned long window = ClientArea(top);
   const Point size = ClientSize(window);
   Image image;
   XImage* raw = XGetImage(d, window, 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y),
@@ -151,15 +169,17 @@ Image XServer::Capture(unsigned long window) {
   return image;
 }
 
-Point XServer::ClientOrigin(unsigned long window) {
+Point XServer::ClientOrigin(unsigned long top) {
   Display* d = D(display_);
+  const unsigned long window = ClientArea(top);
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
   return {x, y};
 }
 
-Point XServer::ClientSize(unsigned long window) {
+Point XServer::ClientSize(unsigned long top) {
+  const unsigned long window = ClientArea(top);
   XWindowAttributes attributes{};
   XGetWindowAttributes(D(display_), window, &attributes);
   return {attributes.width, attributes.height};

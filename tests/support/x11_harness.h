@@ -51,6 +51,11 @@ class XServer {
   unsigned long WaitForWindow(const std::string& title, double seconds);
   bool WaitUntilGone(const std::string& title, double seconds);
 
+  // The window's client area: the window itself, or, where a frame of the
+  // program's own holds it (Wine draws its own title bar when no window
+  // manager runs), the largest window inside.
+  unsigned long ClientArea(unsigned long window);
+  // Of the client area:
   Image Capture(unsigned long window);
   Point ClientOrigin(unsigned long window);  // in root coordinates
   Point ClientSize(unsigned long window);

@@ -1,7 +1,6 @@
 // The headless driver over 100 000 frames of random clusters with realistic
 // frame times and a few long pauses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/sim_process.h"
 
 namespace {
 
@@ -37,14 +38,10 @@ TEST(LongRun, HundredThousandFramesStayFiniteAndKeepTheMass) {
   const int frames = 100000;
   for (int f = 0; f < frames; ++f) input << std::hexfloat << (f % 20000 == 19999 ? 1.5f : frame(rng)) << '\n';
 
-  const std::string base = testing::TempDir() + "long_run_" + std::to_string(::getpid());
-  std::ofstream(base + ".in") << input.str();
-  const std::string command =
-      std::string(TARVENNIX_SIM) + " step < " + base + ".in > " + base + ".out 2> " + base + ".err";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "driver failed";
+  const SimResult r = RunSim("step", input.str());
+  ASSERT_EQ(r.status, 0) << "driver failed: " << r.err;
 
-  std::ifstream out(base + ".out");
+  std::istringstream out(r.out);
   int count = 0;
   ASSERT_TRUE(out >> count);
   EXPECT_GE(count, 1);

@@ -1,6 +1,5 @@
 // The headless driver as other tools meet it: a process, text in, text out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,33 +10,11 @@
 #include "display/frame.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"
+#include "tools/sim_process.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-Result RunSim(const std::string& args, const std::string& input) {
-  const std::string base = testing::TempDir() + "sim_" + std::to_string(::getpid());
-  std::ofstream(base + ".in") << input;
-  const std::string command =
-      std::string(TARVENNIX_SIM) + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Slurp(base + ".out");
-  r.err = Slurp(base + ".err");
-  return r;
-}
+using Result = SimResult;
 
 TEST(SimDriver, StepsFramesAndPrintsHexFloats) {
   // Hex-float and decimal input alike; the merging pair after one frame of 0 s,
@@ -56,6 +33,7 @@ TEST(SimDriver, StepsFramesAndPrintsHexFloats) {
 }
 
 TEST(SimDriver, ScatterMatchesTheProgramsOwnScatter) {
+  if (SimIsWindows()) GTEST_SKIP() << "the Windows build draws from the Windows generator";
   const Result r = RunSim("scatter 4242 25 5 2 3", "");
   ASSERT_EQ(r.status, 0) << r.err;
 
@@ -84,23 +62,53 @@ TEST(SimDriver, ScatterMatchesTheProgramsOwnScatter) {
   EXPECT_FALSE(std::getline(lines, line));
 }
 
+// The reference platform's generator, the Windows C runtime's rand():
+// RAND_MAX 32767, state * 214013 + 2531011, bits 16 to 30.
+struct WindowsRand {
+  std::uint32_t state;
+  int Next() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  }
+};
+
+TEST(SimDriver, OnWindowsScatterDrawsFromTheReferenceGenerator) {
+  if (!SimIsWindows()) GTEST_SKIP() << "the Linux build draws from glibc";
+  EXPECT_EQ(WindowsRand{1}.Next(), 41);
+  for (int count : {1, 2, 7, 300}) {
+    // Each planet: a reseed value below 100001 (all of 0..32767 here), then
+    // four draws from the reseeded generator.
+    WindowsRand rand{1};
+    for (int i = 0; i < count; ++i) {
+      rand = WindowsRand{static_cast<std::uint32_t>(rand.Next() % 100001)};
+      for (int draw = 0; draw < 4; ++draw) rand.Next();
+    }
+    const Result r = RunSim("scatter 1 " + std::to_string(count) + " 0 1 1", "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.crlf);
+    const std::size_t last = r.out.rfind('\n', r.out.size() - 2);
+    EXPECT_EQ(r.out.substr(last + 1), std::to_string(rand.Next()) + "\n") << count << " planets";
+  }
+}
+
 TEST(SimDriver, BadInputIsRefusedWithStatusTwo) {
   struct Case {
     const char* args;
     const char* input;
   } cases[] = {
-      {"step", ""},                          // no count
-      {"step", "0 100 1"},                   // count below 1
-      {"step", "1001 100 1"},                // count above 1000
-      {"step", "2.5 100 1"},                 // count not whole
-      {"step", "2 100 1 0 0 0 0 1 1"},       // a planet short
-      {"step", "1 100 1 0 0 0 0 1 1 fast"},  // unreadable frame time
-      {"step", "1 1e99 1 0 0 0 0 1 1"},      // G beyond a float
-      {"jump", ""},                          // unknown verb
-      {"", ""},                              // no verb
-      {"scatter 1 2 3 4", ""},               // too few arguments
-      {"scatter x 2 0 1 1", ""},             // unreadable seed
-      {"scatter 1 1001 0 1 1", ""},          // count out of range
+      {"step", ""},                            // no count
+      {"step", "0 100 1"},                     // count below 1
+      {"step", "1001 100 1"},                  // count above 1000
+      {"step", "2.5 100 1"},                   // count not whole
+      {"step", "2 100 1 0 0 0 0 1 1"},         // a planet short
+      {"step", "1 100 1 0 0 0 0 1 1 fast"},    // unreadable frame time
+      {"step", "1 1e99 1 0 0 0 0 1 1"},        // G beyond a float
+      {"jump", ""},                            // unknown verb
+      {"", ""},                                // no verb
+      {"scatter 1 2 3 4", ""},                 // too few arguments
+      {"scatter x 2 0 1 1", ""},               // unreadable seed
+      {"scatter 1 1001 0 1 1", ""},            // count out of range
+      {"step --fast", "1 100 1 0 0 0 0 1 1"},  // unknown option
   };
   for (const Case& c : cases) {
     const Result r = RunSim(c.args, c.input);

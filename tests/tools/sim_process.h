@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// tarvennix-sim run as a separate process, input from a file, output to
+// files. The driver under test is the Linux build, or, when
+// TARVENNIX_SIM_EXE names the Windows build, that one under Wine: its lines
+// end in CR LF, as on Windows, and are read back with plain line ends.
+struct SimResult {
+  int status = -1;  // the exit status, or -1 when the process did not exit
+  std::string out, err;
+  bool crlf = false;  // Windows build only: every line end of out and err came as CR LF
+};
+
+SimResult RunSim(const std::string& args, const std::string& input);
+// The Linux build, whichever driver is under test.
+SimResult RunLinuxSim(const std::string& args, const std::string& input);
+bool SimIsWindows();

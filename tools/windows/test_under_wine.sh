@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine, on the X server of $DISPLAY (a
+# private Xvfb: tests/support/with_xvfb.sh starts it):
+#   tools/windows/test_under_wine.sh WINDOWS_BUILD LINUX_BUILD
+# - the headless unit tests built for Windows, under Wine;
+# - the driver tests (Linux-side) against tarvennix-sim.exe, and the same
+#   step cases through both builds, compared to the bit;
+# - the end-to-end tests (Linux-side, through the X server) of tarvennix.exe.
+# Ends with one line "windows: N passed, N failed". Every wait is bounded.
+set -euo pipefail
+windows=$(realpath "$1")
+linux=$(realpath "$2")
+say() { echo "build.sh test-windows: $*" >&2; }
+[ -n "${DISPLAY:-}" ] || { say "no X server (run under tests/support/with_xvfb.sh)"; exit 1; }
+command -v wine > /dev/null && command -v wineserver > /dev/null || { say "Wine is not installed"; exit 1; }
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'timeout 20 wineserver -k > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+# A fresh prefix. With no window manager, Wine draws its own frames
+# ("Managed" N); otherwise every close waits for a manager that is not there.
+if ! timeout 180 wineboot --init > "$work/wineboot.log" 2>&1; then
+  say "Wine does not start (wineboot failed or took over 180 s): $(tail -n 1 "$work/wineboot.log")"
+  exit 1
+fi
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 ||
+  { say "Wine runs no program (reg add failed or took over 60 s)"; exit 1; }
+timeout 60 wineserver -w || true
+# One server for all the tests, on this display, so that each program start
+# does not pay for a new one.
+wineserver -p
+
+passed=0
+failed=0
+# Runs one GoogleTest program, shows its output, adds up its results.
+suite() {
+  local name=$1 limit=$2
+  shift 2
+  echo "== $name"
+  local status=0
+  timeout "$limit" "$@" > "$work/$name.log" 2>&1 || status=$?
+  cat "$work/$name.log"
+  local ok bad
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$work/$name.log" | tail -n 1)
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$work/$name.log" | tail -n 1)
+  passed=$((passed + ${ok:-0}))
+  failed=$((failed + ${bad:-0}))
+  if [ "$status" -eq 124 ]; then
+    say "$name did not finish within $limit s"
+    failed=$((failed + 1))
+  elif [ "$status" -ne 0 ] && [ -z "$bad" ]; then
+    say "$name ended with status $status"
+    failed=$((failed + 1))
+  fi
+}
+
+suite unit_tests.exe 900 wine "$windows/tests/unit_tests.exe" --gtest_brief=1
+TARVENNIX_SIM_EXE="$windows/tarvennix-sim.exe" suite driver_tests 900 "$linux/tests/driver_tests" --gtest_brief=1
+TARVENNIX_PROGRAM_EXE="$windows/tarvennix.exe" suite program_tests 900 "$linux/tests/program_tests" --gtest_brief=1
+
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
