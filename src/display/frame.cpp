@@ -1,6 +1,8 @@
 #include "display/frame.h"
 
 #include <SFML/Graphics/View.hpp>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const sf::Color kStartGrey(100, 100, 100, 255);
@@ -30,7 +32,24 @@ void DrawFrame(GameWindow& window, const CameraView& view, const PlanetTable& ta
   sf::RenderWindow& target = window.Target();
   target.clear(kBackground);
   target.setView(sf::View(view.center, view.halfSize * 2.0f));
-  for (int i = 0; i < table.count; ++i) target.draw(table.discs[i]);
+  // A disc wholly outside the visible rectangle covers no pixel, so it is not
+  // handed to the driver at all: under a software renderer every draw costs
+  // about a microsecond, seen or not. The margin, eight pixels and 1 %, is
+  // far more than the rounding of the view's transform; a disc whose place
+  // is not a number fails no test and is drawn as before.
+  const sf::Vector2u size = target.getSize();
+  const float halfX = std::fabs(view.halfSize.x), halfY = std::fabs(view.halfSize.y);
+  const float marginX = halfX * (0.01f + 16.0f / static_cast<float>(std::max(size.x, 1u)));
+  const float marginY = halfY * (0.01f + 16.0f / static_cast<float>(std::max(size.y, 1u)));
+  const float left = view.center.x - halfX - marginX, right = view.center.x + halfX + marginX;
+  const float top = view.center.y - halfY - marginY, bottom = view.center.y + halfY + marginY;
+  for (int i = 0; i < table.count; ++i) {
+    const PlanetDisc& disc = table.discs[i];
+    const sf::Vector2f at = disc.getPosition();
+    const float r = disc.DrawnRadius();
+    if (at.x + r < left || at.x - r > right || at.y + r < top || at.y - r > bottom) continue;
+    target.draw(disc);
+  }
   window.Present();
 }
 
