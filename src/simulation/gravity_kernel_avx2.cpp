@@ -47,7 +47,7 @@
 // clustered planets over many frames.
 #include <immintrin.h>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_kernels.h"
 #include "simulation/kernel_dispatch.h"
 #include "simulation/reference_passes.h"
 

@@ -5,6 +5,11 @@
 
 #include "simulation/planet_table.h"
 
+// What the gravity pass (gravity_pass.cpp) and its two kernels
+// (gravity_kernel_avx2.cpp, gravity_kernel_general.cpp) share: the columns
+// they work on, the shortcut formula and its checks, and the kernels' entry
+// points.
+
 // The gravity pass works on columns of floats gathered from the planet
 // records; nothing in them survives from one pass to the next.
 struct GravityColumns {
