@@ -10,7 +10,7 @@
 # succeeded, so a failed build never leaves a prefix that a later run trusts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${TARVENNIX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvennix}
+cache=${TARVENNIX_CACHE:-${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/tarvennix}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
