@@ -12,16 +12,19 @@
 // block is a rectangle, eight rows against every higher column: one step per
 // column computes its eight pairs with the rows in the lanes, so the eight
 // rows' own chains run side by side in registers. The pulls on the column
-// planets are kept column by column, then turned (8 x 8 transposes) so that
+// planets are kept column by column, then turned (4 x 4 transposes) so that
 // each higher planet takes the block's eight pulls in row order, sixteen
 // planets at a time.
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
-// same operands in the same order, with two differences that cannot change a
-// stored bit:
-// - d * d + d * d and t * a + v are done with fused multiply-add. Both
+// same operands in the same order, with these differences, none of which can
+// change a stored bit:
+// - dx * dx + dy * dy and t * a + v are done with fused multiply-add. Both
 //   products are exact in double (two floats), so fusing skips a rounding
 //   that had nothing to round.
+// - While every mass is the same, B = -G m_i is exactly -A = -(m_j G), so
+//   the pulls on the column planets are taken as the negated pulls on the
+//   rows, which they are to the bit.
 // - dx * A / d / d / d becomes dx * A * (1 / d^3). The two differ by a few
 //   units in the last place of a double, and they narrow to the same float
 //   unless the shortcut lies near a halfway point between two floats. Every
@@ -198,29 +201,24 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
                   _mm256_mul_pd(_mm256_mul_pd(dx.hi, A), inverse.hi)};
     const Rows ay{_mm256_mul_pd(_mm256_mul_pd(A, dy.lo), inverse.lo),
                   _mm256_mul_pd(_mm256_mul_pd(A, dy.hi), inverse.hi)};
-    Rows pax, pay;
-    __m256 pbx, pby;
+    Rows pax, pay, pbx, pby;
     __m256i near;
+    pax = {ToFloat(ax.lo), ToFloat(ax.hi)};
+    pay = {ToFloat(ay.lo), ToFloat(ay.hi)};
     if constexpr (kEqualMasses) {
       // B = -A exactly, so the pulls on the column are the negated pulls on
       // the rows, and near a halfway point exactly when those are.
-      const __m128 axLo = _mm256_cvtpd_ps(ax.lo), axHi = _mm256_cvtpd_ps(ax.hi);
-      const __m128 ayLo = _mm256_cvtpd_ps(ay.lo), ayHi = _mm256_cvtpd_ps(ay.hi);
-      pax = {_mm256_cvtps_pd(axLo), _mm256_cvtps_pd(axHi)};
-      pay = {_mm256_cvtps_pd(ayLo), _mm256_cvtps_pd(ayHi)};
-      const __m256 sign = _mm256_set1_ps(-0.0f);
-      pbx = _mm256_xor_ps(_mm256_set_m128(axHi, axLo), sign);
-      pby = _mm256_xor_ps(_mm256_set_m128(ayHi, ayLo), sign);
+      const __m256d sign = _mm256_set1_pd(-0.0);
+      pbx = {_mm256_xor_pd(pax.lo, sign), _mm256_xor_pd(pax.hi, sign)};
+      pby = {_mm256_xor_pd(pay.lo, sign), _mm256_xor_pd(pay.hi, sign)};
       near = _mm256_min_epu32(FromHalfway(ax), FromHalfway(ay));
     } else {
       const Rows bx{_mm256_mul_pd(_mm256_mul_pd(dx.lo, B.lo), inverse.lo),
                     _mm256_mul_pd(_mm256_mul_pd(dx.hi, B.hi), inverse.hi)};
       const Rows by{_mm256_mul_pd(_mm256_mul_pd(B.lo, dy.lo), inverse.lo),
                     _mm256_mul_pd(_mm256_mul_pd(B.hi, dy.hi), inverse.hi)};
-      pax = {ToFloat(ax.lo), ToFloat(ax.hi)};
-      pay = {ToFloat(ay.lo), ToFloat(ay.hi)};
-      pbx = Narrow(bx);
-      pby = Narrow(by);
+      pbx = {ToFloat(bx.lo), ToFloat(bx.hi)};
+      pby = {ToFloat(by.lo), ToFloat(by.hi)};
       near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
                               _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
     }
@@ -232,87 +230,78 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
       if (!DividedColumn(c, first, j, G, divided)) return false;
       pax = Widen(_mm256_loadu_ps(divided[0]));
       pay = Widen(_mm256_loadu_ps(divided[1]));
-      pbx = _mm256_loadu_ps(divided[2]);
-      pby = _mm256_loadu_ps(divided[3]);
+      pbx = Widen(_mm256_loadu_ps(divided[2]));
+      pby = Widen(_mm256_loadu_ps(divided[3]));
     }
 
     vy.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
     vy.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
     vx.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
     vx.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
-    _mm256_store_ps(c.higherX[j], pbx);
-    _mm256_store_ps(c.higherY[j], pby);
+    _mm256_store_pd(c.higherX[j], pbx.lo);
+    _mm256_store_pd(c.higherX[j] + 4, pbx.hi);
+    _mm256_store_pd(c.higherY[j], pby.lo);
+    _mm256_store_pd(c.higherY[j] + 4, pby.hi);
   }
   _mm256_store_ps(c.vx + first, Narrow(vx));
   _mm256_store_ps(c.vy + first, Narrow(vy));
   return true;
 }
 
-// Eight columns of pulls, each holding the block's eight rows, turned into
-// eight rows, each holding the eight columns.
-TARVENNIX_AVX2 inline void Transpose(const float (*in)[kRows], __m256 (&out)[kRows]) {
-  __m256 r[kRows];
-  for (int k = 0; k < kRows; ++k) r[k] = _mm256_load_ps(in[k]);
-  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-  out[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
-  out[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
-  out[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
-  out[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
-  out[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
-  out[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
-  out[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
-  out[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+// Four columns of pulls, each holding four rows of the block (rows 0-3 or
+// 4-7, from first), turned into four rows, each holding the four columns.
+TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m256d (&out)[4]) {
+  const __m256d c0 = _mm256_load_pd(in[0] + first), c1 = _mm256_load_pd(in[1] + first);
+  const __m256d c2 = _mm256_load_pd(in[2] + first), c3 = _mm256_load_pd(in[3] + first);
+  const __m256d t0 = _mm256_unpacklo_pd(c0, c1), t1 = _mm256_unpackhi_pd(c0, c1);
+  const __m256d t2 = _mm256_unpacklo_pd(c2, c3), t3 = _mm256_unpackhi_pd(c2, c3);
+  out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+  out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+  out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+  out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
 // The block's pulls on the planets j in [from, n), each taking the eight rows
 // in order: sixteen planets at a time, two chains (x and y) each.
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
-  constexpr int kColumns = 16;
+  constexpr int kColumns = 16, kQuads = kColumns / 4;
   int j = from;
   // Aligned loads of the columns need j to be a multiple of eight: from is.
   for (; j + kColumns <= n; j += kColumns) {
-    alignas(32) float pullX[kRows][kColumns], pullY[kRows][kColumns];
-    for (int half = 0; half < 2; ++half) {
-      __m256 rowsX[kRows], rowsY[kRows];
-      Transpose(c.higherX + j + 8 * half, rowsX);
-      Transpose(c.higherY + j + 8 * half, rowsY);
-      for (int b = 0; b < kRows; ++b) {
-        _mm256_store_ps(pullX[b] + 8 * half, rowsX[b]);
-        _mm256_store_ps(pullY[b] + 8 * half, rowsY[b]);
+    alignas(32) double pullX[kRows][kColumns], pullY[kRows][kColumns];
+    for (int q = 0; q < kQuads; ++q) {
+      for (int half = 0; half < 2; ++half) {
+        __m256d rowsX[4], rowsY[4];
+        Transpose(c.higherX + j + 4 * q, 4 * half, rowsX);
+        Transpose(c.higherY + j + 4 * q, 4 * half, rowsY);
+        for (int b = 0; b < 4; ++b) {
+          _mm256_store_pd(pullX[4 * half + b] + 4 * q, rowsX[b]);
+          _mm256_store_pd(pullY[4 * half + b] + 4 * q, rowsY[b]);
+        }
       }
     }
     const Rows t0 = Widen(_mm256_load_ps(c.t + j)), t1 = Widen(_mm256_load_ps(c.t + j + 8));
-    Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
-    Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
+    const __m256d t[kQuads] = {t0.lo, t0.hi, t1.lo, t1.hi};
+    const Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
+    const Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
+    __m256d vx[kQuads] = {vx0.lo, vx0.hi, vx1.lo, vx1.hi};
+    __m256d vy[kQuads] = {vy0.lo, vy0.hi, vy1.lo, vy1.hi};
     for (int b = 0; b < kRows; ++b) {
-      const Rows px0 = Widen(_mm256_load_ps(pullX[b])), px1 = Widen(_mm256_load_ps(pullX[b] + 8));
-      const Rows py0 = Widen(_mm256_load_ps(pullY[b])), py1 = Widen(_mm256_load_ps(pullY[b] + 8));
-      vy0.lo = ToFloat(_mm256_fmadd_pd(t0.lo, py0.lo, vy0.lo));
-      vy0.hi = ToFloat(_mm256_fmadd_pd(t0.hi, py0.hi, vy0.hi));
-      vy1.lo = ToFloat(_mm256_fmadd_pd(t1.lo, py1.lo, vy1.lo));
-      vy1.hi = ToFloat(_mm256_fmadd_pd(t1.hi, py1.hi, vy1.hi));
-      vx0.lo = ToFloat(_mm256_fmadd_pd(t0.lo, px0.lo, vx0.lo));
-      vx0.hi = ToFloat(_mm256_fmadd_pd(t0.hi, px0.hi, vx0.hi));
-      vx1.lo = ToFloat(_mm256_fmadd_pd(t1.lo, px1.lo, vx1.lo));
-      vx1.hi = ToFloat(_mm256_fmadd_pd(t1.hi, px1.hi, vx1.hi));
+      for (int q = 0; q < kQuads; ++q) {
+        vy[q] = ToFloat(_mm256_fmadd_pd(t[q], _mm256_load_pd(pullY[b] + 4 * q), vy[q]));
+        vx[q] = ToFloat(_mm256_fmadd_pd(t[q], _mm256_load_pd(pullX[b] + 4 * q), vx[q]));
+      }
     }
-    _mm256_store_ps(c.vx + j, Narrow(vx0));
-    _mm256_store_ps(c.vx + j + 8, Narrow(vx1));
-    _mm256_store_ps(c.vy + j, Narrow(vy0));
-    _mm256_store_ps(c.vy + j + 8, Narrow(vy1));
+    _mm256_store_ps(c.vx + j, Narrow({vx[0], vx[1]}));
+    _mm256_store_ps(c.vx + j + 8, Narrow({vx[2], vx[3]}));
+    _mm256_store_ps(c.vy + j, Narrow({vy[0], vy[1]}));
+    _mm256_store_ps(c.vy + j + 8, Narrow({vy[2], vy[3]}));
   }
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];
     for (int b = 0; b < kRows; ++b) {
-      vy = Accumulate(vy, c.t[j], c.higherY[j][b]);
-      vx = Accumulate(vx, c.t[j], c.higherX[j][b]);
+      vy = Accumulate(vy, c.t[j], static_cast<float>(c.higherY[j][b]));
+      vx = Accumulate(vx, c.t[j], static_cast<float>(c.higherX[j][b]));
     }
     c.vx[j] = vx;
     c.vy[j] = vy;

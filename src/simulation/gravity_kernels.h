@@ -29,9 +29,10 @@ struct GravityColumns {
   alignas(32) double rd[kSize];  // r, widened
 
   // Pulls of one block of rows on the higher planets, column after column:
-  // higherX[j][b] is the x pull of row b of the block on planet j.
-  alignas(32) float higherX[kMaxPlanets][kRowBlock];
-  alignas(32) float higherY[kMaxPlanets][kRowBlock];
+  // higherX[j][b] is the x pull of row b of the block on planet j, a float
+  // kept in double for the sums it goes into.
+  alignas(32) double higherX[kMaxPlanets][kRowBlock];
+  alignas(32) double higherY[kMaxPlanets][kRowBlock];
 
   // Used by the general path only.
   alignas(32) float bx[kMaxPlanets];  // pulls on the higher planets of a row
