@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_tables.h"
-#include "display/platform.h"
 #include "display/frame.h"
+#include "display/platform.h"
 #include "simulation/gravity_pass.h"
 #include "simulation/merge_pass.h"
 #include "simulation/reference_passes.h"
