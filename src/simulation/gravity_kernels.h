@@ -103,7 +103,8 @@ void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 
 // The fast path (gravity_kernel_avx2.cpp), for frames where PullsStayInRange
 // holds: the pulls of every pair, added to c.vx and c.vy in pair order,
-// exactly as the plain pair loop adds them. A block of rows that holds a
-// pair that overlaps (r_i + r_j > distance, as the merge test has it) is not
-// covered by that proof and goes through PullBlock instead.
+// exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
+// distance, as the merge test has it) is not covered by that proof and is
+// divided; a block with a pair whose divided pull is not finite goes through
+// PullBlock instead.
 void PullAllPairsAvx2(GravityColumns& c, int n, double G);

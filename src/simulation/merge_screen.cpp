@@ -44,16 +44,9 @@ struct MergeColumns {
 };
 MergeColumns columns;
 
-void LoadColumns(const PlanetTable& table, int slot) {
-  columns.x[slot] = table.planets[slot].position.x;
-  columns.y[slot] = table.planets[slot].position.y;
-  columns.r[slot] = table.radii[slot];
-}
-
 // Marks the l in [from, to) that might overlap k; true when any does.
-TARVENNIX_INLINE bool ScreenBody(const float* __restrict x, const float* __restrict y,
-                                 const float* __restrict r, int from, int to, float xk, float yk, float rk,
-                                 std::uint8_t* __restrict maybe) {
+bool ScreenPlain(const float* __restrict x, const float* __restrict y, const float* __restrict r, int from,
+                 int to, float xk, float yk, float rk, std::uint8_t* __restrict maybe) {
   int any = 0;
   for (int l = from; l < to; ++l) {
     const float dx = x[l] - xk;
@@ -66,11 +59,6 @@ TARVENNIX_INLINE bool ScreenBody(const float* __restrict x, const float* __restr
   }
   return any != 0;
 }
-bool ScreenPlain(const float* x, const float* y, const float* r, int from, int to, float xk, float yk,
-                 float rk, std::uint8_t* maybe) {
-  return ScreenBody(x, y, r, from, to, xk, yk, rk, maybe);
-}
-
 // The first l in [from, count) that might overlap k, or count.
 int NextCandidatePlain(const MergeColumns& c, int k, int from, int count) {
   std::uint8_t maybe[kScreenChunk];
@@ -110,4 +98,8 @@ int NextCandidate(const PlanetTable& table, int k, int from) {
                                                 : NextCandidatePlain(columns, k, from, table.count);
 }
 
-void LoadMergeScreen(const PlanetTable& table, int slot) { LoadColumns(table, slot); }
+void LoadMergeScreen(const PlanetTable& table, int slot) {
+  columns.x[slot] = table.planets[slot].position.x;
+  columns.y[slot] = table.planets[slot].position.y;
+  columns.r[slot] = table.radii[slot];
+}

@@ -134,7 +134,7 @@ TEST_P(GravityKernelTest, FramesBeyondTheProvenRange) {
     settings.G = c.G;
     FarRing(40);
     for (int i = 0; i < 40; ++i) table.planets[i].position *= 1e-4f;  // 100 units out
-    for (const auto& [slot, spec] : c.planets) Place(slot, spec);
+    for (const auto& [slot, planet] : c.planets) Place(slot, planet);
     EXPECT_TRUE(SameAsPlainLoop(0.01f)) << c.name;
   }
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/line_ends.h"
+
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -85,16 +87,7 @@ bool ChildProcess::ReadSome(int timeoutMs) {
     return false;
   }
   raw_.append(buffer, static_cast<std::size_t>(n));
-  if (!crlf_) {
-    output_ = raw_;
-    return true;
-  }
-  // A CR still waiting for its LF stays out of Output() until the LF comes.
-  output_.clear();
-  for (std::size_t i = 0; i < raw_.size(); ++i) {
-    if (raw_[i] == '\r' && (i + 1 == raw_.size() || raw_[i + 1] == '\n')) continue;
-    output_ += raw_[i];
-  }
+  output_ = crlf_ ? FromCrLf(raw_) : raw_;
   return true;
 }
 

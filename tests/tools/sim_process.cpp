@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/line_ends.h"
+
 namespace {
 
 std::string Slurp(const std::string& path) {
@@ -16,19 +18,6 @@ std::string Slurp(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-// Drops the CR of every CR LF; false when some LF came without one.
-bool FromCrLf(std::string& text) {
-  std::string plain;
-  bool all = true;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) all = false;
-    plain += text[i];
-  }
-  text = plain;
-  return all;
 }
 
 SimResult Run(const std::string& program, bool windows, const std::string& args, const std::string& input) {
@@ -43,7 +32,12 @@ SimResult Run(const std::string& program, bool windows, const std::string& args,
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.out = Slurp(base + ".out");
   r.err = Slurp(base + ".err");
-  if (windows) r.crlf = FromCrLf(r.out) & FromCrLf(r.err);
+  if (windows) {
+    bool outCrLf = false, errCrLf = false;
+    r.out = FromCrLf(r.out, &outCrLf);
+    r.err = FromCrLf(r.err, &errCrLf);
+    r.crlf = outCrLf && errCrLf;
+  }
   for (const char* suffix : {".in", ".out", ".err"}) std::remove((base + suffix).c_str());
   return r;
 }
