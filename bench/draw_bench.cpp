@@ -9,7 +9,7 @@
 #include "display/frame.h"
 #include "display/platform.h"
 #include "simulation/gravity_pass.h"
-#include "simulation/merge_pass.h"
+#include "simulation/physics_step.h"
 #include "simulation/reference_passes.h"
 
 namespace {
@@ -52,13 +52,10 @@ void WholeFrame(benchmark::State& state) {
   for (auto _ : state) {
     window.SetFrameTime(0.0f);  // keeps the grid as it is
     if (kFast) {
-      MergePass(table, settings);
-      GravityPass(table, settings);
+      StepPhysics(table, settings);
     } else {
-      ReferenceMergePass(table, settings);
-      ReferenceGravityPass(table, settings);
+      ReferenceStepPhysics(table, settings);
     }
-    MovePass(table);
     DrawFrame(window, view, table);
   }
 }

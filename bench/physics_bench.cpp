@@ -6,8 +6,8 @@
 
 #include "bench/bench_tables.h"
 #include "simulation/gravity_pass.h"
-#include "simulation/kernel_dispatch.h"
-#include "simulation/merge_pass.h"
+#include "simulation/kernels.h"
+#include "simulation/physics_step.h"
 #include "simulation/reference_passes.h"
 
 void FillGrid(PlanetTable& table, GameWindow& window, int n) {
@@ -48,20 +48,17 @@ GameWindow window;
 const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 
 // The plain pair loops, the program's passes, and the program's passes on
-// the kernels built for any x86-64 (what a processor without AVX2 runs).
-enum class Build { Plain, Fast, FastX86_64 };
+// the baseline kernels (what a processor without AVX2, or not x86-64, runs).
+enum class Build { Plain, Fast, FastBaseline };
 
 template <Build kBuild>
 void Frame(PlanetTable& t) {
-  ForcePlainKernels(kBuild == Build::FastX86_64);
+  ForceKernelPath(kBuild == Build::FastBaseline ? KernelPath::Baseline : ProcessorKernelPath());
   if (kBuild != Build::Plain) {
-    MergePass(t, kSettings);
-    GravityPass(t, kSettings);
+    StepPhysics(t, kSettings);
   } else {
-    ReferenceMergePass(t, kSettings);
-    ReferenceGravityPass(t, kSettings);
+    ReferenceStepPhysics(t, kSettings);
   }
-  MovePass(t);
 }
 
 // Spread out: every frame tests and pulls every pair. FrameTime 0 keeps the
@@ -75,7 +72,7 @@ void SpreadFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(table.planets[0].vx);
   }
   state.counters["pairs"] = static_cast<double>(state.range(0)) * (state.range(0) - 1) / 2;
-  ForcePlainKernels(false);
+  ForceKernelPath(ProcessorKernelPath());
 }
 
 // A tight cluster: the first frame merges most of it. The table is set up
@@ -93,7 +90,7 @@ void MergingFrame(benchmark::State& state) {
     left = table.count;
   }
   state.counters["left"] = left;
-  ForcePlainKernels(false);
+  ForceKernelPath(ProcessorKernelPath());
 }
 
 }  // namespace
@@ -106,8 +103,8 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast)
     ->Name("frame/fast")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(SpreadFrame, Build::FastX86_64)
-    ->Name("frame/fast_x86_64")
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastBaseline)
+    ->Name("frame/fast_baseline")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::Plain)
@@ -118,7 +115,7 @@ BENCHMARK_TEMPLATE(MergingFrame, Build::Fast)
     ->Name("merging_frame/fast")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MergingFrame, Build::FastX86_64)
-    ->Name("merging_frame/fast_x86_64")
+BENCHMARK_TEMPLATE(MergingFrame, Build::FastBaseline)
+    ->Name("merging_frame/fast_baseline")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,7 @@ awk -F, '/^"frame\/.*_median"/{ gsub(/"/, "", $1); sub(/_median$/, "", $1); spli
   "$csv.raw" > "$csv"
 grep plain "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.plain"
 awk '$1 == "fast"' "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.fast"
-awk '$1 == "fast_x86_64"' "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.x86"
+awk '$1 == "fast_baseline"' "$csv" | sort -k2n | awk '{print $2, $3}' > "$csv.x86"
 gnuplot <<PLOT
 set terminal pngcairo size 720,420 font ",11"
 set output "$here/../docs/frame_time.png"
@@ -23,7 +23,7 @@ set ylabel "milliseconds per frame"
 set key top left
 set grid
 plot "$csv.plain" using 1:2 with linespoints lw 2 title "plain pair loops", \
-     "$csv.x86" using 1:2 with linespoints lw 2 title "program's passes, x86-64 kernels", \
+     "$csv.x86" using 1:2 with linespoints lw 2 title "program's passes, baseline kernels", \
      "$csv.fast" using 1:2 with linespoints lw 2 title "program's passes, AVX2 kernels"
 PLOT
 cat "$csv.plain" "$csv.x86" "$csv.fast"

@@ -1,14 +1,14 @@
 // tarvennix-sim: the program's own table and passes, driven from the command
 // line with no display. Other tools compare its output bit for bit.
 //
-//   tarvennix-sim step [--plain-kernels] < "count G displayScale  (x y vx vy mass radius)*count  t*"
+//   tarvennix-sim step [--kernels=PATH] < "count G displayScale  (x y vx vy mass radius)*count  t*"
 //   tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale
 //
 // Both write count, then a line per live slot:
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
-// and scatter one more line: the next value rand() returns. --plain-kernels
-// runs the kernels built for any x86-64 even where AVX2 is there; the
-// results are the same to the bit either way.
+// and scatter one more line: the next value rand() returns. --kernels=PATH
+// runs one path of the kernel table (baseline, or avx2 on x86-64) instead of
+// the processor's choice; the results are the same to the bit either way.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +19,8 @@
 #include <string>
 
 #include "display/frame.h"
-#include "simulation/gravity_pass.h"
-#include "simulation/kernel_dispatch.h"
-#include "simulation/merge_pass.h"
+#include "simulation/kernels.h"
+#include "simulation/physics_step.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"
 
@@ -96,9 +95,7 @@ int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
   float t = 0.0f;
   while (next("frame time", t)) {
     window.SetFrameTime(t);
-    MergePass(table, settings);
-    GravityPass(table, settings);
-    MovePass(table);
+    StepPhysics(table, settings);
   }
   WriteTable(table);
   return 0;
@@ -131,16 +128,19 @@ int main(int argc, char** argv) {
   static RunSettings settings;
   static GameWindow window;  // never opened: FrameTime is set per frame
   if (argc >= 2 && std::strcmp(argv[1], "step") == 0) {
-    if (argc == 3 && std::strcmp(argv[2], "--plain-kernels") == 0) {
-      ForcePlainKernels(true);
+    if (argc == 3 && std::strncmp(argv[2], "--kernels=", 10) == 0) {
+      KernelPath path = KernelPath::Baseline;
+      if (!KernelPathFromName(argv[2] + 10, path))
+        return Fail(std::string("no such kernel path in this build: '") + (argv[2] + 10) + "'");
+      if (!ForceKernelPath(path))
+        return Fail(std::string("this processor cannot run the ") + KernelPathName(path) + " kernels");
     } else if (argc != 2) {
-      return Fail("usage: tarvennix-sim step [--plain-kernels]");
+      return Fail("usage: tarvennix-sim step [--kernels=PATH]");
     }
     return Step(table, settings, window);
   }
   if (argc >= 2 && std::strcmp(argv[1], "scatter") == 0) return Scatter(argc, argv, table, settings, window);
   return Fail(
-      "usage: tarvennix-sim step [--plain-kernels] | tarvennix-sim scatter SEED COUNT initialSpeed "
-      "baseRadius "
-      "displayScale");
+      "usage: tarvennix-sim step [--kernels=PATH] | tarvennix-sim scatter SEED COUNT initialSpeed "
+      "baseRadius displayScale");
 }

@@ -3,8 +3,7 @@
 #include <SFML/System/Sleep.hpp>
 
 #include "run/dialogue.h"
-#include "simulation/gravity_pass.h"
-#include "simulation/merge_pass.h"
+#include "simulation/physics_step.h"
 #include "simulation/scatter.h"
 
 int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
@@ -26,9 +25,7 @@ int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
 void FrameLoop(ProgramState& state) {
   bool quitRequested = false;
   do {
-    MergePass(state.table, state.settings);
-    GravityPass(state.table, state.settings);
-    MovePass(state.table);
+    StepPhysics(state.table, state.settings);
     DrawFrame(state.window, state.view, state.table);
     EventPass(state.window, state.view, state.drag, quitRequested);
     DragPan(state.drag, state.view, state.window.MousePosition());

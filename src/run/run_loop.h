@@ -20,7 +20,7 @@ struct ProgramState {
 // Dialogue, pause, run, "once more?" until the answer is not d or the input
 // ends. Returns the exit status, always 0.
 int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out);
-// Frames of one run: merge, gravity, move, draw, events, pan; ends after the
+// Frames of one run: physics (merge, gravity, move), draw, events, pan; ends after the
 // frame in which the window was closed.
 void FrameLoop(ProgramState& state);
 // Drains the window's events and hands each to its handler; a close request

@@ -51,8 +51,11 @@
 #include <immintrin.h>
 
 #include "simulation/gravity_kernels.h"
-#include "simulation/kernel_dispatch.h"
-#include "simulation/reference_passes.h"
+#include "simulation/pair_formulas.h"
+
+// Every function here is built for AVX2 and FMA; only the kernel table calls
+// into them, on processors that have both.
+#define TARVENNIX_AVX2 __attribute__((target("avx2,fma")))
 
 namespace {
 

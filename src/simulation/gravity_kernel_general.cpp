@@ -1,6 +1,7 @@
 // The gravity pass's general path: the pulls of rows of pairs on columns of
-// floats, in loops the compiler vectorizes, built twice (for any x86-64 and
-// for AVX2) and chosen once at start-up.
+// floats. Its two loops over a row, which the compiler vectorizes, come from
+// the kernel table (kernel_bodies.h, built once per path); the rest is
+// portable.
 //
 // What it computes. For the rows of a block, every pair (i, j > i): the four
 // single-precision pulls, and each planet's velocity as the chain of
@@ -20,63 +21,18 @@
 //
 // How it is tested. The same tests as the fast path
 // (tests/simulation/fast_passes_test.cpp, gravity_kernel_test.cpp), each run
-// with the kernels built for any x86-64, against the plain pair loops bit for
-// bit; frames beyond the fast path's range proof exercise this path on
-// AVX2 processors too.
+// on the baseline kernels, against the plain pair loops bit for bit; frames
+// beyond the fast path's range proof exercise this path on AVX2 processors
+// too.
 #include <cstdint>
 
 #include "simulation/gravity_kernels.h"
-#include "simulation/kernel_dispatch.h"
-#include "simulation/reference_passes.h"
+#include "simulation/kernels.h"
+#include "simulation/pair_formulas.h"
 
 namespace {
 
 constexpr int kRowBlock = GravityColumns::kRowBlock;
-
-// The shortcut pulls of row i against j in [from, n), narrowed. True when any
-// of them may differ from the divided one; the caller then finds which.
-TARVENNIX_INLINE bool ApproximateRowBody(const float* __restrict x, const float* __restrict y,
-                                         const double* __restrict A, int from, int n, float xi, float yi,
-                                         double B, float* __restrict ax, float* __restrict ay,
-                                         float* __restrict bx, float* __restrict by) {
-  std::uint64_t risky = 0;
-  for (int j = from; j < n; ++j) {
-    const ShortcutPulls p = Shortcut(x[j], y[j], A[j], xi, yi, B);
-    ax[j] = static_cast<float>(p.ax);
-    ay[j] = static_cast<float>(p.ay);
-    bx[j] = static_cast<float>(p.bx);
-    by[j] = static_cast<float>(p.by);
-    risky |= AnyNearFloatBoundary(p);
-  }
-  return risky != 0;
-}
-bool ApproximateRowPlain(const float* x, const float* y, const double* A, int from, int n, float xi, float yi,
-                         double B, float* ax, float* ay, float* bx, float* by) {
-  return ApproximateRowBody(x, y, A, from, n, xi, yi, B, ax, ay, bx, by);
-}
-TARVENNIX_AVX2 bool ApproximateRowAvx2(const float* x, const float* y, const double* A, int from, int n,
-                                       float xi, float yi, double B, float* ax, float* ay, float* bx,
-                                       float* by) {
-  return ApproximateRowBody(x, y, A, from, n, xi, yi, B, ax, ay, bx, by);
-}
-
-// v_j := t_j * b_j + v_j for the higher planets of a row.
-TARVENNIX_INLINE void PullHigherPlanetsBody(const float* __restrict t, const float* __restrict bx,
-                                            const float* __restrict by, int from, int n, float* __restrict vx,
-                                            float* __restrict vy) {
-  for (int j = from; j < n; ++j) {
-    vy[j] = static_cast<float>(static_cast<double>(t[j]) * by[j] + vy[j]);
-    vx[j] = static_cast<float>(static_cast<double>(t[j]) * bx[j] + vx[j]);
-  }
-}
-void PullHigherPlanetsPlain(const float* t, const float* bx, const float* by, int from, int n, float* vx,
-                            float* vy) {
-  PullHigherPlanetsBody(t, bx, by, from, n, vx, vy);
-}
-TARVENNIX_AVX2 void PullHigherPlanetsAvx2(const float* t, const float* bx, const float* by, int from, int n,
-                                          float* vx, float* vy) {
-  PullHigherPlanetsBody(t, bx, by, from, n, vx, vy);
-}
 
 // One row of pairs (i, j > i): the pulls, the exact redo of marked pairs, and
 // the updates of the higher planets. The row's own chain is left for later.
@@ -84,10 +40,9 @@ void PullRow(GravityColumns& c, int i, int n, int b, double G) {
   const double B = -G * c.m[i];
   const int from = i + 1;
   int skips = 0;
-  const bool avx2 = ActiveKernelPath() == KernelPath::Avx2;
+  const PhysicsKernels& kernels = Kernels();
   const bool risky =
-      avx2 ? ApproximateRowAvx2(c.x, c.y, c.A, from, n, c.x[i], c.y[i], B, c.ax[b], c.ay[b], c.bx, c.by)
-           : ApproximateRowPlain(c.x, c.y, c.A, from, n, c.x[i], c.y[i], B, c.ax[b], c.ay[b], c.bx, c.by);
+      kernels.approximateRow(c.x, c.y, c.A, from, n, c.x[i], c.y[i], B, c.ax[b], c.ay[b], c.bx, c.by);
   if (risky) {
     for (int j = from; j < n; ++j) {
       if (!AnyNearFloatBoundary(Shortcut(c.x[j], c.y[j], c.A[j], c.x[i], c.y[i], B))) continue;
@@ -112,11 +67,7 @@ void PullRow(GravityColumns& c, int i, int n, int b, double G) {
       c.keptVy[s] = c.vy[j];
     }
   }
-  if (avx2) {
-    PullHigherPlanetsAvx2(c.t, c.bx, c.by, from, n, c.vx, c.vy);
-  } else {
-    PullHigherPlanetsPlain(c.t, c.bx, c.by, from, n, c.vx, c.vy);
-  }
+  kernels.pullHigherPlanets(c.t, c.bx, c.by, from, n, c.vx, c.vy);
   for (int s = 0; s < skips; ++s) {  // a skipped pair changes neither velocity
     c.vx[c.skipped[s]] = c.keptVx[s];
     c.vy[c.skipped[s]] = c.keptVy[s];

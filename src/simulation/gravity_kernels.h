@@ -5,8 +5,8 @@
 
 #include "simulation/planet_table.h"
 
-// What the gravity pass (gravity_pass.cpp) and its two kernels
-// (gravity_kernel_avx2.cpp, gravity_kernel_general.cpp) share: the columns
+// What the gravity pass (gravity_pass.cpp) and its kernels
+// (gravity_kernel_general.cpp, gravity_kernel_avx2.cpp, kernel_bodies.h) share: the columns
 // they work on, the shortcut formula and its checks, and the kernels' entry
 // points.
 
@@ -62,7 +62,8 @@ inline ShortcutPulls Shortcut(float xj, float yj, double A, float xi, float yi, 
 }
 
 // The shortcut's value differs from the divided one by at most a few units in
-// the last place of a double (seven roundings against four), so both narrow
+// the last place of a double (five roundings against four, each within half
+// a unit: together under 20 units), so both narrow
 // to the same float unless the bits a float drops lie within 64 units of a
 // point halfway between two floats.
 constexpr std::uint64_t kHalfwayWindow = 64;
@@ -101,9 +102,9 @@ bool PullsStayInRange(const GravityColumns& c, int n, double G);
 // the divided ones, pairs whose pull is not finite left alone.
 void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 
-// The fast path (gravity_kernel_avx2.cpp), for frames where PullsStayInRange
-// holds: the pulls of every pair, added to c.vx and c.vy in pair order,
-// exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
+// The AVX2 fast path (gravity_kernel_avx2.cpp, x86-64 only), the kernel
+// table's pullAllPairs on that path, for frames where PullsStayInRange holds: the pulls of every pair, added
+// to c.vx and c.vy in pair order, exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
 // distance, as the merge test has it) is not covered by that proof and is
 // divided; a block with a pair whose divided pull is not finite goes through
 // PullBlock instead.

@@ -4,15 +4,16 @@
 #include <cmath>
 
 #include "simulation/gravity_kernels.h"
-#include "simulation/kernel_dispatch.h"
+#include "simulation/kernels.h"
 
 // The pass gives every stored value exactly as the plain pair loop would
 // (ReferenceGravityPass). It gathers the records into columns of floats and
 // takes one of two paths:
 //
-// - The fast path (gravity_kernel_avx2.cpp), on processors with AVX2, for
-//   frames whose pulls PullsStayInRange shows in advance to stay well inside
-//   the range of floats: nearly every frame of a run.
+// - The kernel path's fast path, where it has one (on x86-64 with AVX2,
+//   gravity_kernel_avx2.cpp), for frames whose pulls PullsStayInRange shows
+//   in advance to stay well inside the range of floats: nearly every frame
+//   of a run.
 // - The general path (gravity_kernel_general.cpp) for every other frame and
 //   every processor.
 //
@@ -82,8 +83,9 @@ void GravityPass(PlanetTable& table, const RunSettings& settings) {
     c.A[i] = 0.0;
     c.rd[i] = std::nan("");
   }
-  if (ActiveKernelPath() == KernelPath::Avx2 && PullsStayInRange(c, n, G)) {
-    PullAllPairsAvx2(c, n, G);
+  const PhysicsKernels& kernels = Kernels();
+  if (kernels.pullAllPairs != nullptr && PullsStayInRange(c, n, G)) {
+    kernels.pullAllPairs(c, n, G);
   } else {
     for (int first = 0; first < n; first += kRowBlock)
       PullBlock(c, first, first + kRowBlock <= n ? kRowBlock : n - first, n, G);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "simulation/pair_formulas.h"
 #include "simulation/planet_table.h"
-#include "simulation/reference_passes.h"
 
 // One semi-implicit Euler step of length FrameTime, read through each planet's
 // window: GravityPass changes every velocity by the pull of every other live

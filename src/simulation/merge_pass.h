@@ -1,7 +1,7 @@
 #pragma once
 
+#include "simulation/pair_formulas.h"
 #include "simulation/planet_table.h"
-#include "simulation/reference_passes.h"
 
 // Merges every overlapping pair it meets, in slot order, into the lower slot:
 // masses add, momentum and centre of mass are kept, and the radius becomes the

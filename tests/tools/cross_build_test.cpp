@@ -1,13 +1,14 @@
 // One physics, whichever build runs it: the same tarvennix-sim step cases
-// through the Linux build's two kernel paths and, when TARVENNIX_SIM_EXE names
-// it, through the Windows build's (under Wine), every value compared to the
-// bit as the drivers print it.
+// through every kernel path of the Linux build and, when TARVENNIX_SIM_EXE
+// names it, through the Windows build's (under Wine), every value compared to
+// the bit as the drivers print it.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "simulation/kernels.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -44,13 +45,31 @@ std::vector<StepCase> Cases() {
   };
 }
 
-TEST(CrossBuild, BothKernelPathsOfTheLinuxDriverAgree) {
+// The --kernels= argument of each path this build has and this processor runs.
+std::vector<std::string> KernelArguments() {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < BuiltKernelPathCount(); ++i)
+    if (KernelPathRuns(BuiltKernelPath(i)))
+      arguments.push_back(std::string("step --kernels=") + KernelPathName(BuiltKernelPath(i)));
+  return arguments;
+}
+
+TEST(CrossBuild, EveryKernelPathOfTheDriverAgrees) {
   for (const StepCase& c : Cases()) {
-    const SimResult avx2 = RunLinuxSim("step", c.input), plain = RunLinuxSim("step --plain-kernels", c.input);
-    ASSERT_EQ(avx2.status, 0) << c.name << ": " << avx2.err;
-    ASSERT_EQ(plain.status, 0) << c.name << ": " << plain.err;
-    EXPECT_EQ(avx2.out, plain.out) << c.name;
+    const SimResult chosen = RunLinuxSim("step", c.input);
+    ASSERT_EQ(chosen.status, 0) << c.name << ": " << chosen.err;
+    for (const std::string& args : KernelArguments()) {
+      const SimResult forced = RunLinuxSim(args, c.input);
+      ASSERT_EQ(forced.status, 0) << c.name << ", " << args << ": " << forced.err;
+      EXPECT_EQ(forced.out, chosen.out) << c.name << ", " << args;
+    }
   }
+}
+
+TEST(CrossBuild, AKernelPathTheBuildDoesNotHaveIsRefused) {
+  const SimResult result = RunLinuxSim("step --kernels=sse9", "1 1000 1\n0 0 0 0 1 1\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("no such kernel path in this build: 'sse9'"), std::string::npos) << result.err;
 }
 
 TEST(CrossBuild, TheWindowsDriverStepsExactlyAsTheLinuxOne) {
@@ -58,7 +77,7 @@ TEST(CrossBuild, TheWindowsDriverStepsExactlyAsTheLinuxOne) {
   for (const StepCase& c : Cases()) {
     const SimResult onLinux = RunLinuxSim("step", c.input);
     ASSERT_EQ(onLinux.status, 0) << c.name << ": " << onLinux.err;
-    for (const char* args : {"step", "step --plain-kernels"}) {
+    for (const char* args : {"step", "step --kernels=baseline"}) {
       const SimResult windows = RunSim(args, c.input);
       ASSERT_EQ(windows.status, 0) << c.name << ": " << windows.err;
       EXPECT_TRUE(windows.crlf) << "Windows line ends";

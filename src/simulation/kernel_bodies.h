@@ -1,0 +1,79 @@
+// The kernels written once, built once per path. Each file of kernels
+// (kernels_baseline.cpp, kernels_avx2.cpp) defines TARVENNIX_KERNEL_TARGET to
+// its path's target attribute and includes this file, so the compiler builds
+// and vectorizes the same loops for that path's instruction set. Everything
+// here has internal linkage: each file gets its own copy, and no build of a
+// loop can stand in for another at link time.
+//
+// Not a header to include anywhere else.
+#pragma once
+
+#ifndef TARVENNIX_KERNEL_TARGET
+#error "a file of kernels defines TARVENNIX_KERNEL_TARGET before it includes kernel_bodies.h"
+#endif
+
+#include <cstdint>
+
+#include "simulation/gravity_kernels.h"
+#include "simulation/merge_screen.h"
+
+namespace {
+
+constexpr int kScreenChunk = 64;
+
+// Marks the l in [from, to) that might overlap k; true when any does. The
+// float operations are those merge_screen.h gives; the loop vectorizes.
+TARVENNIX_KERNEL_TARGET inline bool ScreenChunk(const float* __restrict x, const float* __restrict y,
+                                                const float* __restrict r, int from, int to, float xk,
+                                                float yk, float rk, std::uint8_t* __restrict maybe) {
+  int any = 0;
+  for (int l = from; l < to; ++l) {
+    const float dx = x[l] - xk;
+    const float dy = y[l] - yk;
+    const float q = dx * dx + dy * dy;
+    const float s = rk + r[l];
+    const int hit = (s >= 0.0f) & ((s * s * kScreenMargin >= q) | (q < kTinySquare));
+    maybe[l - from] = static_cast<std::uint8_t>(hit);
+    any |= hit;
+  }
+  return any != 0;
+}
+
+TARVENNIX_KERNEL_TARGET int NextCandidateKernel(const MergeColumns& c, int k, int from, int count) {
+  std::uint8_t maybe[kScreenChunk];
+  for (int start = from; start < count; start += kScreenChunk) {
+    const int end = start + kScreenChunk < count ? start + kScreenChunk : count;
+    if (!ScreenChunk(c.x, c.y, c.r, start, end, c.x[k], c.y[k], c.r[k], maybe)) continue;
+    for (int l = start; l < end; ++l)
+      if (maybe[l - start]) return l;
+  }
+  return count;
+}
+
+TARVENNIX_KERNEL_TARGET bool ApproximateRowKernel(const float* __restrict x, const float* __restrict y,
+                                                  const double* __restrict A, int from, int n, float xi,
+                                                  float yi, double B, float* __restrict ax,
+                                                  float* __restrict ay, float* __restrict bx,
+                                                  float* __restrict by) {
+  std::uint64_t risky = 0;
+  for (int j = from; j < n; ++j) {
+    const ShortcutPulls p = Shortcut(x[j], y[j], A[j], xi, yi, B);
+    ax[j] = static_cast<float>(p.ax);
+    ay[j] = static_cast<float>(p.ay);
+    bx[j] = static_cast<float>(p.bx);
+    by[j] = static_cast<float>(p.by);
+    risky |= AnyNearFloatBoundary(p);
+  }
+  return risky != 0;
+}
+
+TARVENNIX_KERNEL_TARGET void PullHigherPlanetsKernel(const float* __restrict t, const float* __restrict bx,
+                                                     const float* __restrict by, int from, int n,
+                                                     float* __restrict vx, float* __restrict vy) {
+  for (int j = from; j < n; ++j) {
+    vy[j] = static_cast<float>(static_cast<double>(t[j]) * by[j] + vy[j]);
+    vx[j] = static_cast<float>(static_cast<double>(t[j]) * bx[j] + vx[j]);
+  }
+}
+
+}  // namespace

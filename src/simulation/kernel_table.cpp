@@ -1,0 +1,90 @@
+#include <cstring>
+
+#include "simulation/kernels.h"
+
+// The rows, one per file of kernels: the baseline in kernels_baseline.cpp,
+// built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build
+// compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only.
+extern const PhysicsKernels kBaselineKernels;
+#if defined(TARVENNIX_AVX2_KERNELS)
+extern const PhysicsKernels kAvx2Kernels;
+#endif
+
+namespace {
+
+struct Row {
+  const PhysicsKernels* kernels;
+  bool (*runsHere)();
+};
+
+bool Always() { return true; }
+#if defined(TARVENNIX_AVX2_KERNELS)
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+#endif
+
+// Slowest first: the processor takes the last row it can run.
+const Row kRows[] = {
+    {&kBaselineKernels, Always},
+#if defined(TARVENNIX_AVX2_KERNELS)
+    {&kAvx2Kernels, HasAvx2},
+#endif
+};
+constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
+
+const Row* FindRow(KernelPath path) {
+  for (const Row& row : kRows)
+    if (row.kernels->path == path) return &row;
+  return nullptr;
+}
+
+const PhysicsKernels* ChooseAtStart() {
+  const PhysicsKernels* chosen = kRows[0].kernels;
+  for (const Row& row : kRows)
+    if (row.runsHere()) chosen = row.kernels;
+  return chosen;
+}
+
+const PhysicsKernels* const processorKernels = ChooseAtStart();
+const PhysicsKernels* activeKernels = processorKernels;
+
+}  // namespace
+
+const PhysicsKernels& Kernels() { return *activeKernels; }
+KernelPath ActiveKernelPath() { return activeKernels->path; }
+KernelPath ProcessorKernelPath() { return processorKernels->path; }
+
+int BuiltKernelPathCount() { return kRowCount; }
+KernelPath BuiltKernelPath(int index) { return kRows[index].kernels->path; }
+bool KernelPathRuns(KernelPath path) {
+  const Row* row = FindRow(path);
+  return row != nullptr && row->runsHere();
+}
+
+bool ForceKernelPath(KernelPath path) {
+  if (!KernelPathRuns(path)) return false;
+  activeKernels = FindRow(path)->kernels;
+  return true;
+}
+
+const char* KernelPathName(KernelPath path) {
+  switch (path) {
+    case KernelPath::Baseline:
+      return "baseline";
+    case KernelPath::Avx2:
+      return "avx2";
+  }
+  return "?";
+}
+
+bool KernelPathFromName(const char* name, KernelPath& path) {
+  for (const Row& row : kRows) {
+    if (std::strcmp(row.kernels->name, name) == 0) {
+      path = row.kernels->path;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The one place that knows the processor. The kernels whose builds differ by
+// CPU (the merge screen, the gravity pass's row loops and its fast path) are
+// gathered in a table with one row per path; the row is chosen once, when the
+// program starts, from what the processor can do. Every row gives the same
+// stored values bit for bit, so the choice is only about speed.
+//
+// A new path is one more file of kernels (see kernels_avx2.cpp) and one more
+// row in kernel_table.cpp.
+
+struct GravityColumns;
+struct MergeColumns;
+
+enum class KernelPath {
+  Baseline,  // the portable build, for any CPU the compiler targets
+  Avx2,      // x86-64 with AVX2 and FMA
+};
+
+struct PhysicsKernels {
+  KernelPath path;
+  const char* name;  // as tarvennix-sim's --kernels= takes it
+  // The merge screen: the first slot l in [from, count) whose pair with k
+  // might overlap, or count (merge_screen.h).
+  int (*nextCandidate)(const MergeColumns& c, int k, int from, int count);
+  // The general gravity path's two loops over a row (gravity_kernel_general.cpp):
+  // the shortcut pulls of row i against j in [from, n), true when one may
+  // differ from the divided pull; and v_j := t_j * b_j + v_j.
+  bool (*approximateRow)(const float* x, const float* y, const double* A, int from, int n, float xi, float yi,
+                         double B, float* ax, float* ay, float* bx, float* by);
+  void (*pullHigherPlanets)(const float* t, const float* bx, const float* by, int from, int n, float* vx,
+                            float* vy);
+  // The fast path for frames PullsStayInRange holds (gravity_kernels.h), or
+  // null where the path has none and every frame takes the general path.
+  void (*pullAllPairs)(GravityColumns& c, int n, double G);
+};
+
+// The row in use.
+const PhysicsKernels& Kernels();
+KernelPath ActiveKernelPath();
+// The row the processor chose at start-up.
+KernelPath ProcessorKernelPath();
+
+// Every path this build has, in the table's order (the baseline first), and
+// whether this processor can run one.
+int BuiltKernelPathCount();
+KernelPath BuiltKernelPath(int index);
+bool KernelPathRuns(KernelPath path);
+
+// For tests, benchmarks and the headless driver: run the kernels of one path
+// from now on. False, and nothing changes, when the processor cannot run it.
+bool ForceKernelPath(KernelPath path);
+
+const char* KernelPathName(KernelPath path);
+// The path named name ("baseline", "avx2") in this build; false for any other.
+bool KernelPathFromName(const char* name, KernelPath& path);
