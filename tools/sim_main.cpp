@@ -10,6 +10,7 @@
 // runs one path of the kernel table (baseline, or avx2 on x86-64) instead of
 // the processor's choice; the results are the same to the bit either way.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,13 +55,28 @@ bool ParseCount(const std::string& token, int& count) {
   return true;
 }
 
+// A value as a C99 hex float. Every NaN is written "nan": C libraries spell
+// it differently ("-nan" with glibc, "nan" with Windows' for the same bits),
+// and processors differ in the sign of the NaN an operation makes (negative
+// on x86, positive on ARM), so any other spelling would tell builds apart
+// that compute the same.
+void WriteValue(float value, char end) {
+  if (std::isnan(value)) {
+    std::printf("nan%c", end);
+  } else {
+    std::printf("%a%c", value, end);
+  }
+}
+
 void WriteTable(const PlanetTable& table) {
   std::printf("%d\n", table.count);
   for (int i = 0; i < table.count; ++i) {
     const MiniPlanet& p = table.planets[i];
     const PlanetDisc& disc = table.discs[i];
-    std::printf("%a %a %a %a %a %a %a %a %a\n", p.position.x, p.position.y, p.vx, p.vy, p.mass,
-                table.radii[i], disc.RimVertex(0).x, disc.getPosition().x, disc.getPosition().y);
+    const float fields[] = {
+        p.position.x,         p.position.y,        p.vx, p.vy, p.mass, table.radii[i], disc.RimVertex(0).x,
+        disc.getPosition().x, disc.getPosition().y};
+    for (int f = 0; f < 9; ++f) WriteValue(fields[f], f < 8 ? ' ' : '\n');
   }
 }
 

@@ -80,8 +80,10 @@ class CameraProgramTest : public ProgramTest {
       window_ = StartRun("1000 100 0 2 2\n");
       ASSERT_NE(window_, 0u);
       PointerAt(300, 300);
-      SleepSeconds(1.0);
-      const int singles = SingleDiscs(x.Capture(window_));
+      const Image first = WaitForPicture(
+          x, window_,
+          [](const Image& picture) { return ShowsARunsFrame(picture) && SingleDiscs(picture) >= 100; }, 10.0);
+      const int singles = SingleDiscs(first);
       if (singles >= 100) return;
       std::printf("start %d: only %d single discs in view\n", attempt + 1, singles);
     }
@@ -101,23 +103,28 @@ class CameraProgramTest : public ProgramTest {
     program.reset();
     window_ = 0;
   }
-  Image Settled() {
-    SleepSeconds(0.3);
-    return x.Capture(window_);
+  // The picture once it shows `before` moved by `map`, as the last input
+  // should have it: polled, so that a slow frame only makes it later.
+  Image Showing(const Image& before, const std::function<void(double&, double&)>& map,
+                const std::function<bool(const Blob&)>& use) {
+    return WaitForPicture(x, window_, [&](const Image& picture) {
+      const Match m = Compare(before, picture, map, use);
+      return m.tested > 25 && m.matched > m.tested * 7 / 10 && m.medianError < 1.25;
+    });
   }
 };
 
+void Zoom(double factor, double& px, double& py) {
+  px = 300 + (px - 300) * factor;
+  py = 300 + (py - 300) * factor;
+}
+
 TEST_F(CameraProgramTest, EachWheelNotchZoomsAboutTheWindowsCentre) {
-  const Image start = Settled();
+  const Image start = x.Capture(window_);
+  auto zoomIn = [](double& px, double& py) { Zoom(1.1, px, py); };
   x.Click(4);  // one notch forward: everything 1.1 times as large
-  const Image in = Settled();
-  const Match zoomedIn = Compare(
-      start, in,
-      [](double& px, double& py) {
-        px = 300 + (px - 300) * 1.1;
-        py = 300 + (py - 300) * 1.1;
-      },
-      AwayFromCentre);
+  const Image in = Showing(start, zoomIn, AwayFromCentre);
+  const Match zoomedIn = Compare(start, in, zoomIn, AwayFromCentre);
   ExpectSamePictureMapped(zoomedIn, 1.21);
   // The same picture, unzoomed, does not fit: the test can tell.
   EXPECT_LT(Compare(
@@ -125,33 +132,38 @@ TEST_F(CameraProgramTest, EachWheelNotchZoomsAboutTheWindowsCentre) {
                 .matched,
             zoomedIn.tested / 2);
 
+  auto zoomOut = [](double& px, double& py) { Zoom(0.9, px, py); };
   x.Click(5);  // one notch back: 0.9 times
-  const Image out = Settled();
-  ExpectSamePictureMapped(Compare(
-                              in, out,
-                              [](double& px, double& py) {
-                                px = 300 + (px - 300) * 0.9;
-                                py = 300 + (py - 300) * 0.9;
-                              },
-                              AwayFromCentre),
-                          0.81);
+  const Image out = Showing(in, zoomOut, AwayFromCentre);
+  ExpectSamePictureMapped(Compare(in, out, zoomOut, AwayFromCentre), 0.81);
 }
 
 TEST_F(CameraProgramTest, DraggingMovesThePictureWithTheCursor) {
-  const Image start = Settled();
+  const Image start = x.Capture(window_);
+  auto zoomIn = [](double& px, double& py) { Zoom(1.1, px, py); };
   PointerAt(200, 200);
-  SleepSeconds(0.1);
   x.Button(1, true);
-  SleepSeconds(0.1);
+  // The program takes each frame's events at once and the drag starts where
+  // the pointer is when the press is taken, so the moves must come after
+  // that. A wheel notch behind the press shows when it was taken: the
+  // picture is zoomed then.
+  x.Click(4);
+  const Image pressed = Showing(start, zoomIn, AwayFromCentre);
+  // Each step waits until the picture has followed the cursor.
   for (int step = 1; step <= 6; ++step) {
     PointerAt(200 + 10 * step, 200 + 5 * step);
-    SleepSeconds(0.05);
+    Showing(
+        pressed,
+        [step](double& px, double& py) {
+          px += 10 * step;
+          py += 5 * step;
+        },
+        Anywhere);
   }
-  SleepSeconds(0.2);  // let the pan of the last move happen before the release
   x.Button(1, false);
-  const Image dragged = Settled();
+  const Image dragged = x.Capture(window_);
   ExpectSamePictureMapped(Compare(
-                              start, dragged,
+                              pressed, dragged,
                               [](double& px, double& py) {
                                 px += 60;
                                 py += 30;
@@ -159,19 +171,24 @@ TEST_F(CameraProgramTest, DraggingMovesThePictureWithTheCursor) {
                               Anywhere),
                           1.0);
 
-  // Moving without a button pressed pans nothing.
+  // Moving without a button pressed pans nothing. A wheel notch after the
+  // move shows when the program has handled both: the picture is then the
+  // dragged one zoomed about the centre, not moved.
   PointerAt(400, 400);
-  const Image still = Settled();
-  ExpectSamePictureMapped(Compare(
-                              dragged, still, [](double&, double&) {}, Anywhere),
-                          1.0);
+  x.Click(4);
+  const Image still = Showing(dragged, zoomIn, AwayFromCentre);
+  ExpectSamePictureMapped(Compare(dragged, still, zoomIn, AwayFromCentre), 1.21);
 }
 
 TEST_F(CameraProgramTest, AResizedWindowShowsTheSameViewSqueezed) {
   SKIP_FOR_THE_WINDOWS_BUILD("under Wine the frame, not the client area, takes the size");
-  const Image start = Settled();
+  const Image start = x.Capture(window_);
   x.Resize(window_, 300, 600);
-  const Image squeezed = Settled();
+  const Image squeezed = WaitForPicture(x, window_, [&](const Image& picture) {
+    const Match m = Compare(
+        start, picture, [](double& px, double&) { px *= 0.5; }, Anywhere);
+    return picture.width == 300 && m.tested > 25 && m.matched > m.tested * 7 / 10;
+  });
   ASSERT_EQ(squeezed.width, 300);
   ASSERT_EQ(squeezed.height, 600);
   ExpectSamePictureMapped(Compare(

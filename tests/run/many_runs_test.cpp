@@ -24,7 +24,7 @@ TEST_F(ProgramTest, TwentyRunsInOneProcessKeepTheirMemory) {
   for (int run = 1; run <= 20; ++run) {
     const unsigned long window = StartRun("1000 100 0 1 1\n");
     ASSERT_NE(window, 0u) << "run " << run;
-    SleepSeconds(0.3);
+    ASSERT_TRUE(ShowsARunsFrame(WaitForPicture(x, window, ShowsARunsFrame))) << "run " << run;
     const std::size_t from = program->Output().size();
     x.SendCloseRequest(window);
     ASSERT_TRUE(program->WaitForOutput(texts::kAgain, 20.0, from)) << "run " << run;

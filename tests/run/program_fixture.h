@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,11 +11,48 @@
 #include "support/process.h"
 #include "support/x11_harness.h"
 
-// The Windows build under Wine instead of the Linux program, when
-// TARVENNIX_PROGRAM_EXE names it; the Linux program otherwise.
-inline const char* WindowsProgram() { return std::getenv("TARVENNIX_PROGRAM_EXE"); }
+// The program under test: this build's, or the one TARVENNIX_PROGRAM_EXE
+// names: the Windows build (a .exe, run under Wine), the aarch64 build (run
+// under qemu, which the kernel starts for it) or an installed package's.
+inline std::string ProgramUnderTest() {
+  const char* other = std::getenv("TARVENNIX_PROGRAM_EXE");
+  return other != nullptr ? other : TARVENNIX_BINARY;
+}
+inline bool WindowsProgram() {
+  const std::string program = ProgramUnderTest();
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
 #define SKIP_FOR_THE_WINDOWS_BUILD(why) \
   if (WindowsProgram()) GTEST_SKIP() << why
+
+// Polls the window's picture until `shows` holds or the time is up; the last
+// picture taken. A slow machine, Wine or an emulated processor draws later,
+// never differently.
+inline Image WaitForPicture(XServer& x, unsigned long window, const std::function<bool(const Image&)>& shows,
+                            double seconds = 20.0) {
+  Image picture = x.Capture(window);
+  WaitUntil(
+      [&] {
+        picture = x.Capture(window);
+        return shows(picture);
+      },
+      seconds);
+  return picture;
+}
+// True when the picture is a run's frame: black discs on white, no trace of
+// the grey start frames.
+inline bool ShowsARunsFrame(const Image& picture) {
+  if (picture.width == 0) return false;
+  bool white = false;
+  for (int y = 0; y < picture.height; y += 5) {
+    for (int px = 0; px < picture.width; px += 5) {
+      const bool isWhite = picture.IsColour(px, y, 255, 255, 255);
+      if (!isWhite && !picture.IsBlack(px, y)) return false;
+      white = white || isWhite;
+    }
+  }
+  return white;
+}
 
 // The real program, started as a user starts it, on the test's X server.
 class ProgramTest : public ::testing::Test {
@@ -24,9 +62,9 @@ class ProgramTest : public ::testing::Test {
   void Start() {
     if (WindowsProgram()) {
       program = std::make_unique<ChildProcess>("wine", std::vector<std::string>{},
-                                               std::vector<std::string>{WindowsProgram()}, true);
+                                               std::vector<std::string>{ProgramUnderTest()}, true);
     } else {
-      program = std::make_unique<ChildProcess>(TARVENNIX_BINARY);
+      program = std::make_unique<ChildProcess>(ProgramUnderTest());
     }
   }
 

@@ -16,7 +16,7 @@ using namespace texts;
 TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
   Start();
   ASSERT_TRUE(program->WaitForOutput(kCount, 10.0));
-  SleepSeconds(0.2);
+  SleepSeconds(0.2);  // a chance for a wrong window to show; nothing waits on it
   EXPECT_EQ(x.FindWindow("Tarvennix"), 0u) << "no window during the dialogue";
 
   // All five answers on one line answer the five questions in turn.
@@ -28,8 +28,7 @@ TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
   ASSERT_NE(window, 0u);
   EXPECT_GE(Now() - paused, 2.9) << "the window came before the three-second pause was over";
 
-  SleepSeconds(0.5);
-  const Image picture = x.Capture(window);
+  const Image picture = WaitForPicture(x, window, ShowsARunsFrame);
   ASSERT_EQ(picture.width, 600);
   ASSERT_EQ(picture.height, 600);
   if (const char* path = std::getenv("TARVENNIX_SCREENSHOT")) picture.SavePpm(path);
@@ -55,7 +54,7 @@ TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
   ASSERT_TRUE(program->WaitForOutput(kAgain + kCount, 10.0));
   window = StartRun("0 2 99 100 0 11 1 1\n");
   ASSERT_NE(window, 0u);
-  SleepSeconds(0.3);
+  EXPECT_TRUE(ShowsARunsFrame(WaitForPicture(x, window, ShowsARunsFrame)));
   x.SendCloseRequest(window);
   const std::size_t second = program->Output().rfind(kPause);
   ASSERT_TRUE(program->WaitForOutput(kAgain, 10.0, second));
@@ -101,8 +100,8 @@ TEST_F(ProgramTest, EndOfInputAtTheQuestionEndsTheProgram) {
 TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
   SKIP_FOR_THE_WINDOWS_BUILD("X11 only: a Windows session always has its desktop");
   const std::string base = testing::TempDir() + "nodisplay_" + std::to_string(::getpid());
-  const std::string command = "env -u DISPLAY " + std::string(TARVENNIX_BINARY) + " < /dev/null > " + base +
-                              ".out 2> " + base + ".err";
+  const std::string command =
+      "env -u DISPLAY " + ProgramUnderTest() + " < /dev/null > " + base + ".out 2> " + base + ".err";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
   EXPECT_EQ(WEXITSTATUS(raw), 1);

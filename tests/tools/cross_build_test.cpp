@@ -4,6 +4,8 @@
 // the bit as the drivers print it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,13 +38,55 @@ StepCase Clusters(const std::string& name, int count, float G, float spread, flo
   return {name, in.str()};
 }
 
+// One of the kinds of table where two builds could part: planets stacked
+// exactly on one another, pairs whose radii add up to their distance give or
+// take a few steps of a float, and values at the ends of the float range.
+StepCase Generated(int index) {
+  std::mt19937 rng(static_cast<unsigned>(9000 + index));
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int kind = index % 3;
+  const int count = 2 + pick(kind == 0 ? 150 : 60);
+  const float G = kind == 2 ? 100000.0f : 100.0f + 20000.0f * unit(rng);
+  std::ostringstream in;
+  in << std::hexfloat << count << ' ' << G << ' ' << static_cast<float>(1 + pick(10)) << '\n';
+  for (int i = 0; i < count; ++i) {
+    float x = 0.0f, y = 0.0f, radius = 1.0f + unit(rng), mass = static_cast<float>(1 + pick(4));
+    if (kind == 0) {  // a few points, each holding several planets
+      x = 7.0f * static_cast<float>(pick(6));
+      y = 5.0f * static_cast<float>(pick(4));
+    } else if (kind == 1) {  // pairs touching within three steps of a float
+      const float left = 10.0f * static_cast<float>(i / 2) + unit(rng);
+      y = 13.0f * unit(rng);
+      x = left;
+      if (i % 2 == 1) {
+        x = left + 2.0f * radius;
+        for (int step = pick(7) - 3; step != 0; step += step > 0 ? -1 : 1)
+          x = std::nextafter(x, step > 0 ? 1e9f : -1e9f);
+      }
+    } else {  // tiny radii, huge masses, far-off places
+      x = std::ldexp(unit(rng) - 0.5f, pick(40) - 20);
+      y = std::ldexp(unit(rng) - 0.5f, pick(40) - 20);
+      radius = std::ldexp(1.0f, -pick(40));
+      mass = std::ldexp(1.0f, pick(60));
+    }
+    in << x << ' ' << y << ' ' << 10.0f * unit(rng) - 5.0f << ' ' << 10.0f * unit(rng) - 5.0f << ' ' << mass
+       << ' ' << radius << '\n';
+  }
+  for (int f = 0, frames = 1 + pick(8); f < frames; ++f)
+    in << (f == 3 ? 1.5f : f == 1 ? 0.0f : 0.001f + 0.019f * unit(rng)) << '\n';
+  return {"generated table " + std::to_string(index), in.str()};
+}
+
 std::vector<StepCase> Cases() {
-  return {
+  std::vector<StepCase> cases = {
       Clusters("1000 planets spread out, one frame", 1000, 1000, 400, 1, 1, 1),
       Clusters("300 planets that merge, 200 frames", 300, 100000, 40, 1, 200, 2),
       Clusters("50 planets, 2000 frames", 50, 5000, 80, 1, 2000, 3),
       Clusters("tiny radii: pulls beyond the range of floats", 120, 100000, 1e-3f, 1e-9f, 10, 4),
   };
+  for (int i = 0; i < 300; ++i) cases.push_back(Generated(i));
+  return cases;
 }
 
 // The --kernels= argument of each path this build has and this processor runs.
@@ -72,18 +116,21 @@ TEST(CrossBuild, AKernelPathTheBuildDoesNotHaveIsRefused) {
   EXPECT_NE(result.err.find("no such kernel path in this build: 'sse9'"), std::string::npos) << result.err;
 }
 
-TEST(CrossBuild, TheWindowsDriverStepsExactlyAsTheLinuxOne) {
-  if (!SimIsWindows()) GTEST_SKIP() << "no Windows build given (TARVENNIX_SIM_EXE)";
+TEST(CrossBuild, TheOtherBuildsDriverStepsExactlyAsThisOne) {
+  if (!SimIsOtherBuild()) GTEST_SKIP() << "no other build given (TARVENNIX_SIM_EXE)";
+  int differing = 0;
   for (const StepCase& c : Cases()) {
-    const SimResult onLinux = RunLinuxSim("step", c.input);
-    ASSERT_EQ(onLinux.status, 0) << c.name << ": " << onLinux.err;
+    const SimResult here = RunLinuxSim("step", c.input);
+    ASSERT_EQ(here.status, 0) << c.name << ": " << here.err;
     for (const char* args : {"step", "step --kernels=baseline"}) {
-      const SimResult windows = RunSim(args, c.input);
-      ASSERT_EQ(windows.status, 0) << c.name << ": " << windows.err;
-      EXPECT_TRUE(windows.crlf) << "Windows line ends";
-      EXPECT_EQ(windows.out, onLinux.out) << c.name << ", Windows " << args;
+      const SimResult other = RunSim(args, c.input);
+      ASSERT_EQ(other.status, 0) << c.name << ": " << other.err;
+      if (SimIsWindows()) EXPECT_TRUE(other.crlf) << "Windows line ends";
+      if (other.out != here.out) ++differing;
+      EXPECT_EQ(other.out, here.out) << c.name << ", other build, " << args;
     }
   }
+  std::printf("%zu step cases through the other build: %d outputs differ\n", Cases().size(), differing);
 }
 
 }  // namespace

@@ -32,6 +32,15 @@ TEST(SimDriver, StepsFramesAndPrintsHexFloats) {
   EXPECT_EQ(pulled.err, "");
 }
 
+TEST(SimDriver, EveryNanIsWrittenOneWay) {
+  // Two massless planets on top of each other: the merge divides 0 by 0, which
+  // x86 makes a negative NaN and ARM a positive one, and C libraries print
+  // differently.
+  const Result r = RunSim("step", "2 100 1\n0 0 0 0 0 1\n1 0 0 0 0 1\n0\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\nnan nan nan nan 0x0p+0 0x1.428a3p+0 0x1.428a3p+0 nan nan\n");
+}
+
 TEST(SimDriver, ScatterMatchesTheProgramsOwnScatter) {
   if (SimIsWindows()) GTEST_SKIP() << "the Windows build draws from the Windows generator";
   const Result r = RunSim("scatter 4242 25 5 2 3", "");

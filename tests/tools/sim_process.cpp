@@ -44,11 +44,18 @@ SimResult Run(const std::string& program, bool windows, const std::string& args,
 
 }  // namespace
 
-bool SimIsWindows() { return std::getenv("TARVENNIX_SIM_EXE") != nullptr; }
+bool SimIsOtherBuild() { return std::getenv("TARVENNIX_SIM_EXE") != nullptr; }
+
+bool SimIsWindows() {
+  if (!SimIsOtherBuild()) return false;
+  const std::string exe = std::getenv("TARVENNIX_SIM_EXE");
+  return exe.size() > 4 && exe.compare(exe.size() - 4, 4, ".exe") == 0;
+}
 
 SimResult RunSim(const std::string& args, const std::string& input) {
-  if (!SimIsWindows()) return RunLinuxSim(args, input);
-  return Run(std::string("wine ") + std::getenv("TARVENNIX_SIM_EXE"), true, args, input);
+  if (!SimIsOtherBuild()) return RunLinuxSim(args, input);
+  const std::string exe = std::getenv("TARVENNIX_SIM_EXE");
+  return SimIsWindows() ? Run("wine " + exe, true, args, input) : Run(exe, false, args, input);
 }
 
 SimResult RunLinuxSim(const std::string& args, const std::string& input) {

@@ -3,9 +3,10 @@
 #include <string>
 
 // tarvennix-sim run as a separate process, input from a file, output to
-// files. The driver under test is the Linux build, or, when
-// TARVENNIX_SIM_EXE names the Windows build, that one under Wine: its lines
-// end in CR LF, as on Windows, and are read back with plain line ends.
+// files. The driver under test is this build's, or the other build that
+// TARVENNIX_SIM_EXE names: the Windows one (a .exe, run under Wine; its lines
+// end in CR LF, as on Windows, and are read back with plain line ends), or
+// the aarch64 one (run under qemu, which the kernel starts for it).
 struct SimResult {
   int status = -1;  // the exit status, or -1 when the process did not exit
   std::string out, err;
@@ -13,6 +14,8 @@ struct SimResult {
 };
 
 SimResult RunSim(const std::string& args, const std::string& input);
-// The Linux build, whichever driver is under test.
+// This build's driver, whichever driver is under test.
 SimResult RunLinuxSim(const std::string& args, const std::string& input);
+// True when TARVENNIX_SIM_EXE names another build.
+bool SimIsOtherBuild();
 bool SimIsWindows();
