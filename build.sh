@@ -10,22 +10,46 @@
 #                          and build-windows/tarvennix-sim.exe, both static
 # ./build.sh test-windows  the same, then runs the Windows build's tests under
 #                          Wine on a private Xvfb
+# ./build.sh arm64         installs what is missing (the aarch64 cross
+#                          compiler, Debian's arm64 libraries beside the
+#                          amd64 ones), cross-builds build-arm64/tarvennix and
+#                          build-arm64/tarvennix-sim for 64-bit ARM Linux
+# ./build.sh test-arm64    the same, plus qemu; registers qemu with the kernel
+#                          and runs the aarch64 build's tests under it on a
+#                          private Xvfb, against the native build
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
-  run | test | bench | windows | test-windows) ;;
-  *) echo "usage: ./build.sh run|test|bench|windows|test-windows" >&2; exit 2 ;;
+  run | test | bench | windows | test-windows | arm64 | test-arm64) ;;
+  *) echo "usage: ./build.sh run|test|bench|windows|test-windows|arm64|test-arm64" >&2; exit 2 ;;
 esac
 
 packages=(cmake make g++ libsfml-dev libx11-dev libxtst-dev libgl1-mesa-dri)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 dpkg-dev googletest)
+arm64_packages=(g++-aarch64-linux-gnu libsfml-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
+  libgl1-mesa-dri:arm64)
 case "$mode" in
   test) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
+  arm64) packages+=("${arm64_packages[@]}") ;;
+  test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
+esac
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Debian's arm64 libraries install beside the amd64 ones (multiarch).
+case "$mode" in
+  arm64 | test-arm64)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      echo "Adding the arm64 architecture to dpkg"
+      $sudo dpkg --add-architecture arm64
+      $sudo apt-get update -qq
+    fi
+    ;;
 esac
 
 missing=()
@@ -33,8 +57,6 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
@@ -65,7 +87,51 @@ build_windows() {
     done
   done
 }
+# The aarch64 build, cross-compiled against Debian's arm64 libraries.
+build_arm64() {
+  if ! { cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=tools/arm64/aarch64-linux-gnu.cmake \
+    -DCMAKE_BUILD_TYPE=Release && cmake --build build-arm64 -j "$jobs"; } > build-arm64.log 2>&1; then
+    echo "build.sh arm64: the cross-build failed; see build-arm64.log, which ends:" >&2
+    tail -n 25 build-arm64.log >&2
+    exit 1
+  fi
+}
+# Lets the kernel start qemu for aarch64 programs, as the driver and program
+# tests start them directly. Nothing keeps the registration from one boot (or
+# container) to the next, so it is made every time; then one small aarch64
+# program must run.
+register_qemu() {
+  local conf=/usr/lib/binfmt.d/qemu-aarch64.conf entry=/proc/sys/fs/binfmt_misc/qemu-aarch64
+  [ -f "$conf" ] || { echo "build.sh test-arm64: qemu's binfmt entry is missing ($conf): qemu-user-binfmt is not installed" >&2; exit 1; }
+  if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    $sudo mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2> /dev/null ||
+      { echo "build.sh test-arm64: cannot mount binfmt_misc, so the kernel cannot start qemu" >&2; exit 1; }
+  fi
+  if [ ! -e "$entry" ]; then
+    grep -v '^#' "$conf" | $sudo tee /proc/sys/fs/binfmt_misc/register > /dev/null ||
+      { echo "build.sh test-arm64: the kernel refused qemu's binfmt entry" >&2; exit 1; }
+  fi
+  local probe=build-arm64/tarvennix-sim
+  if ! timeout -s KILL 60 "$probe" scatter 1 1 0 1 1 > /dev/null 2>&1; then
+    echo "build.sh test-arm64: qemu does not run the aarch64 build ($probe within 60 s)" >&2
+    exit 1
+  fi
+}
+
 case "$mode" in
+  arm64)
+    build_arm64
+    echo "Built build-arm64/tarvennix and build-arm64/tarvennix-sim"
+    exit 0
+    ;;
+  test-arm64)
+    # The native build is the one the aarch64 build is compared with.
+    cmake --preset release > /dev/null
+    cmake --build build -j "$jobs" > /dev/null
+    build_arm64
+    register_qemu
+    exec tests/support/with_xvfb.sh tools/arm64/test_under_qemu.sh build-arm64 build
+    ;;
   windows)
     build_windows
     echo "Built build-windows/tarvennix.exe and build-windows/tarvennix-sim.exe"

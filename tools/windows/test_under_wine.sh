@@ -2,6 +2,9 @@
 # Runs the Windows build's tests under Wine, on the X server of $DISPLAY (a
 # private Xvfb: tests/support/with_xvfb.sh starts it):
 #   tools/windows/test_under_wine.sh WINDOWS_BUILD LINUX_BUILD
+# To rerun one test by hand and keep the logs:
+#   SUITE_FILTER='ProgramTest.AnyAnswer*' SUITE_LOGS=/tmp/wine-logs \
+#     tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows build
 # - the headless unit tests built for Windows, under Wine;
 # - the driver tests (Linux-side) against tarvennix-sim.exe, and the same
 #   step cases through both builds, compared to the bit;
@@ -31,33 +34,10 @@ timeout 60 wineserver -w || true
 # does not pay for a new one.
 wineserver -p
 
-passed=0
-failed=0
-# Runs one GoogleTest program, shows its output, adds up its results.
-suite() {
-  local name=$1 limit=$2
-  shift 2
-  echo "== $name"
-  local status=0
-  timeout "$limit" "$@" > "$work/$name.log" 2>&1 || status=$?
-  cat "$work/$name.log"
-  local ok bad
-  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$work/$name.log" | tail -n 1)
-  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$work/$name.log" | tail -n 1)
-  passed=$((passed + ${ok:-0}))
-  failed=$((failed + ${bad:-0}))
-  if [ "$status" -eq 124 ]; then
-    say "$name did not finish within $limit s"
-    failed=$((failed + 1))
-  elif [ "$status" -ne 0 ] && [ -z "$bad" ]; then
-    say "$name ended with status $status"
-    failed=$((failed + 1))
-  fi
-}
+. "$(dirname "$0")/../../tests/support/suites.sh"
 
 suite unit_tests.exe 900 wine "$windows/tests/unit_tests.exe" --gtest_brief=1
 TARVENNIX_SIM_EXE="$windows/tarvennix-sim.exe" suite driver_tests 900 "$linux/tests/driver_tests" --gtest_brief=1
 TARVENNIX_PROGRAM_EXE="$windows/tarvennix.exe" suite program_tests 900 "$linux/tests/program_tests" --gtest_brief=1
 
-echo "windows: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+suites_end windows
