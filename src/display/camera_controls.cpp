@@ -1,5 +1,7 @@
 #include "display/camera_controls.h"
 
+#include <cmath>
+
 namespace {
 // Half the client area's width at creation: at that width the picture
 // follows the cursor exactly.
@@ -10,8 +12,13 @@ constexpr double kZoomStepDivisor = 10.0;
 void WheelZoom(CameraView& view, int delta) {
   const float factor = static_cast<float>(delta / kZoomStepDivisor + 1.0);
   if (factor == 0.0f) return;
-  view.halfSize.x = view.halfSize.x / factor;
-  view.halfSize.y = view.halfSize.y / factor;
+  const float x = view.halfSize.x / factor;
+  const float y = view.halfSize.y / factor;
+  // A step that would make the view infinitely large or nothing at all is
+  // not taken: from there no other step could bring the picture back.
+  if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0f || y == 0.0f) return;
+  view.halfSize.x = x;
+  view.halfSize.y = y;
 }
 
 void StartDrag(DragState& drag, sf::Vector2i mousePosition) {

@@ -14,7 +14,10 @@ struct DragState {
 };
 
 // Divides halfSize by delta / 10 + 1; a factor of exactly 0 is ignored and a
-// negative one turns the picture half a turn. The centre never moves.
+// negative one turns the picture half a turn. A step whose half-size would
+// not be finite and non-zero is ignored too, so the view is never lost: far
+// out it stops below the largest float, far in at the smallest (subnormal)
+// one. The centre never moves.
 void WheelZoom(CameraView& view, int delta);
 void StartDrag(DragState& drag, sf::Vector2i mousePosition);
 void StopDrag(DragState& drag);

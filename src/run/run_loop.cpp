@@ -1,10 +1,19 @@
 #include "run/run_loop.h"
 
 #include <SFML/System/Sleep.hpp>
+#include <cstdio>
+
+#include "display/platform.h"
 
 #include "run/dialogue.h"
 #include "simulation/physics_step.h"
 #include "simulation/scatter.h"
+
+bool DisplayAnswers() {
+  if (DisplayReachable()) return true;
+  std::fprintf(stderr, "tarvennix: cannot open the X display (is DISPLAY set?)\n");
+  return false;
+}
 
 int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
   for (;;) {
@@ -12,6 +21,8 @@ int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
     // Time for the user to move the console out of the way; no window yet.
     out << kPauseText << std::flush;
     sf::sleep(sf::milliseconds(3000));
+    // The display can go away while nothing of ours is on it.
+    if (!DisplayAnswers()) return 1;
 
     OpenRunWindow(state.window, state.view);
     ScatterPlanets(state.table, state.settings, state.window);

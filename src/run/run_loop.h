@@ -17,8 +17,12 @@ struct ProgramState {
   DragState drag;
 };
 
+// True when a window can be put up; otherwise says so in one line on
+// standard error.
+bool DisplayAnswers();
 // Dialogue, pause, run, "once more?" until the answer is not d or the input
-// ends. Returns the exit status, always 0.
+// ends: exit status 0. Exit status 1, with DisplayAnswers' line, when the
+// display has gone by the end of a pause.
 int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out);
 // Frames of one run: physics (merge, gravity, move), draw, events, pan; ends after the
 // frame in which the window was closed.

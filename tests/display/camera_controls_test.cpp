@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "simulation/table_fixture.h"
@@ -25,6 +26,33 @@ TEST_P(WheelZoomTest, DividesTheHalfSizeAboutAFixedCentre) {
   EXPECT_TRUE(SameBits(view.halfSize.x, GetParam().halfSize));
   EXPECT_TRUE(SameBits(view.halfSize.y, GetParam().halfSize));
   EXPECT_EQ(view.center, sf::Vector2f(123.5f, -40.0f));
+}
+
+// A free-spinning wheel: about 790 notches back would make the half-size
+// infinite, and that step is not taken. Forward, notches stop changing it at
+// five steps of the smallest float (7e-45: divided by 1.1 it rounds back),
+// and a faster wheel's step to zero is not taken. The way back still works.
+TEST(WheelZoomAtTheEnds, TheViewIsNeverLost) {
+  CameraView view;
+  for (int notch = 0; notch < 2000; ++notch) WheelZoom(view, -1);
+  EXPECT_TRUE(std::isfinite(view.halfSize.x)) << Hex(view.halfSize.x);
+  EXPECT_GT(view.halfSize.x, 1e38f);
+  EXPECT_EQ(view.halfSize.x, view.halfSize.y);
+  const float widest = view.halfSize.x;
+  WheelZoom(view, -1);
+  EXPECT_TRUE(SameBits(view.halfSize.x, widest)) << "the step past the largest float is skipped";
+  WheelZoom(view, 1);
+  EXPECT_TRUE(SameBits(view.halfSize.x, widest / 1.1f)) << "zooming in works again at once";
+
+  for (int notch = 0; notch < 4000; ++notch) WheelZoom(view, 1);
+  EXPECT_TRUE(SameBits(view.halfSize.x, 0x1.4p-147f));
+  EXPECT_TRUE(SameBits(view.halfSize.y, 0x1.4p-147f));
+  WheelZoom(view, 273);  // would divide by 28.3: zero
+  EXPECT_TRUE(SameBits(view.halfSize.x, 0x1.4p-147f)) << "the step to zero is skipped";
+  WheelZoom(view, -1);
+  EXPECT_GT(view.halfSize.x, 0.0f);
+  for (int notch = 0; notch < 3000 && view.halfSize.x < 300.0f; ++notch) WheelZoom(view, -1);
+  EXPECT_GE(view.halfSize.x, 300.0f) << "zooming back out reaches the picture again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
