@@ -96,7 +96,12 @@ TEST(Dialogue, EndOfInputStopsAtOnce) {
   EXPECT_EQ(Answer("").written, P1);
   EXPECT_FALSE(Answer("").accepted);
   EXPECT_FALSE(Answer("5 100 0 1").accepted);
-  EXPECT_FALSE(Answer("5 100 0 1 zz").accepted);
+  EXPECT_EQ(Answer("5 100 0 1").written, P1 + P2 + P3 + P4 + P5);
+  // A discarded answer asks again; that read then meets the end.
+  const Dialogue discarded = Answer("5 100 0 1 zz");
+  EXPECT_FALSE(discarded.accepted);
+  EXPECT_EQ(discarded.written, P1 + P2 + P3 + P4 + P5 + P5);
+  EXPECT_EQ(Answer("abc").written, P1 + P1);
 }
 
 TEST(Dialogue, AskAgainAcceptsOnlyLowerCaseD) {

@@ -114,7 +114,8 @@ TEST_P(FastPassesTest, AThousandScatteredPlanetsAtEverySpeed) {
     table.count = 1000;
     SetRandomSeed(static_cast<std::uint32_t>(rng()));
     ScatterPlanets(table, settings, window);
-    RunFrames(FrameTimes(20, rng));
+    // Planets strewn from a repeated reseed lie exactly on their twins.
+    EXPECT_GT(RunFrames(FrameTimes(20, rng)), 0);
   }
 }
 
@@ -147,7 +148,7 @@ TEST_P(FastPassesTest, PullsBeyondTheRangeOfFloats) {
   table.planets[9].position.x = std::numeric_limits<float>::quiet_NaN();
   table.planets[11].position = sf::Vector2f(3e30f, -3e30f);
   table.planets[12].mass = 3e38f;
-  RunFrames(FrameTimes(10, rng));
+  EXPECT_GT(RunFrames(FrameTimes(10, rng)), 0);  // the pair at distance 0 at least
 }
 
 TEST_P(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
@@ -171,7 +172,10 @@ TEST_P(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
     table.radii[b] = i % 3 == 0 ? std::nextafter(half, 0.0f) : i % 3 == 1 ? half : std::nextafter(half, 1.0f);
   }
   settings.G = 100.0f;
-  RunFrames({0.0f, 0.0f});
+  // One pair in three has radii a step too large: those merge, no other.
+  const int merges = RunFrames({0.0f, 0.0f});
+  EXPECT_GT(merges, 50);
+  EXPECT_LT(merges, 100);
 }
 
 TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
