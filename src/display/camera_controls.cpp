@@ -5,7 +5,7 @@
 namespace {
 // Half the client area's width at creation: at that width the picture
 // follows the cursor exactly.
-constexpr float kPanReference = 300.0f;
+constexpr float kPanReference = GameWindow::kWidth / 2.0f;
 constexpr double kZoomStepDivisor = 10.0;
 }  // namespace
 

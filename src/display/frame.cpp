@@ -11,7 +11,9 @@ const sf::Color kBackground(255, 255, 255, 255);
 
 void OpenRunWindow(GameWindow& window, CameraView& view) {
   window.Open();
-  const float left = 0.0f, top = 0.0f, right = 600.0f, bottom = 600.0f;
+  const float left = 0.0f, top = 0.0f;
+  const float right = static_cast<float>(GameWindow::kWidth),
+              bottom = static_cast<float>(GameWindow::kHeight);
   view.center = sf::Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
   view.halfSize = sf::Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
   // SFML copies a view when it is set, so DrawFrame hands it over every frame.

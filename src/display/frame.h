@@ -9,8 +9,9 @@
 // mapped onto the whole client area at its current size by every draw. The two
 // half-sizes are always equal; a negative half-size mirrors the picture.
 struct CameraView {
-  sf::Vector2f center{300.0f, 300.0f};
-  sf::Vector2f halfSize{300.0f, 300.0f};
+  // The window's own area at creation, (0, 0)-(kWidth, kHeight).
+  sf::Vector2f center{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
+  sf::Vector2f halfSize{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
 };
 
 // Puts the run's window up, resets the view to (0, 0)-(600, 600).

@@ -6,7 +6,8 @@
 #include <optional>
 
 // What the run loop acts on. Every other kind of window event (resize, focus,
-// keys, mouse moves, ...) passes through the queue as Other.
+// keys, mouse moves, ...) passes through the queue as Other, except SFML's
+// MouseWheelMoved, its second report of a notch, which is dropped.
 enum class WindowEventKind { Close, Wheel, ButtonPress, ButtonRelease, Other };
 
 struct WindowEvent {

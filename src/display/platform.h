@@ -3,7 +3,8 @@
 // The few calls that differ between the desktops the program runs on. Each
 // platform has its own file behind this header (platform_x11.cpp,
 // platform_windows.cpp), and the build picks one; nothing else of the
-// program depends on the platform.
+// program depends on the platform. (What depends on the processor is the
+// kernel table's: simulation/kernels.h.)
 
 // True when a window can be put up at all. On X11: when the display named by
 // DISPLAY answers. A Windows session always has its desktop.

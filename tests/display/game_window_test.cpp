@@ -55,6 +55,14 @@ TEST_F(WindowTest, FrameTimeIsTheTimeBetweenTheLastTwoPresentations) {
       ASSERT_TRUE(grey.IsColour(px, y, 100, 100, 100)) << px << "," << y;
 }
 
+TEST_F(WindowTest, TheFirstFrameAfterTheStartFramesIsShortHoweverLateTheyCome) {
+  // The start frames come long after the window opened (as after a slow
+  // scatter); the first FrameTime the run sees must not count that wait.
+  SleepSeconds(0.3);
+  PresentStartFrames(window);
+  EXPECT_LT(window.FrameTime(), 0.15f);
+}
+
 TEST_F(WindowTest, EventsComeInOrderAndMouseMovesCountWhenFetched) {
   Drain();
   PointerAt(10, 20);
