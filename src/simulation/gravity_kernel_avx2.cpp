@@ -77,6 +77,14 @@ TARVENNIX_AVX2 inline __m256d ToFloat(__m256d v) { return _mm256_cvtps_pd(_mm256
 
 // For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
 // which is below twice the window exactly when the shortcut is near halfway.
+// The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2, 3, 6, 7: only
+// "is any of them near?" is asked of the result, never which.
+//
+// The window: the shortcut takes five roundings (d^2, d^3, 1 / d^3, dx * A
+// and the product), the divided form four, each within half a unit in the
+// last place of a double; together the two differ by under 20 units, so a
+// window of 64 units on either side of a halfway point holds every case in
+// which they could narrow to different floats, with room to spare.
 TARVENNIX_AVX2 inline __m256i FromHalfway(const Rows& v) {
   const __m256i low = _mm256_castps_si256(
       _mm256_shuffle_ps(_mm256_castpd_ps(v.lo), _mm256_castpd_ps(v.hi), _MM_SHUFFLE(2, 0, 2, 0)));
@@ -188,6 +196,14 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
                 _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
   };
 
+  // The pipeline, column by column: at the step for column j
+  //   stage 1  the square roots of column j + 2 (distances: `later`),
+  //   stage 2  the division 1 / d^3 of column j + 1 (`nextInverse`),
+  //   stage 3  the pulls of column j and the rows' chain steps (`inverse`).
+  // The coordinate differences of a column wait in differences[column & 3]
+  // from stage 1 to stage 3, two steps later; its overlap mask waits in
+  // overlaps[column & 3]. Before the loop, stages 1 and 2 of the first two
+  // columns are filled.
   Distances next = distances(from);
   Rows inverse = inverseCubes(next);
   next = distances(from + 1);
@@ -313,6 +329,13 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
 
 }  // namespace
 
+// The summation order. A planet's velocity takes the pulls of the planets
+// below it first, row by row, then those of the planets above it. Blocks go
+// in order, and within a block the triangle comes before the rectangle and
+// the rectangle's pulls on a higher planet are applied row by row
+// (PullHigherPlanets): so after block k, every higher planet has received
+// the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
+// the plain pair loop has it at that point.
 TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
   bool equalMasses = true;
   for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
