@@ -17,17 +17,29 @@
 # ./build.sh test-arm64    the same, plus qemu; registers qemu with the kernel
 #                          and runs the aarch64 build's tests under it on a
 #                          private Xvfb, against the native build
+# ./build.sh package       installs what is missing, builds the Windows and
+#                          the Debian build, and makes dist/tarvennix-VERSION-
+#                          windows-x64.zip, dist/tarvennix_VERSION_amd64.deb
+#                          and dist/SHA256SUMS
+# ./build.sh test-package  the same, then checks both packages: lintian and
+#                          the desktop entry, the .deb installed, run end to
+#                          end, its man page, purged; the zip's checksums,
+#                          version resource and readme, its .exe end to end
+#                          under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
-  run | test | bench | windows | test-windows | arm64 | test-arm64) ;;
-  *) echo "usage: ./build.sh run|test|bench|windows|test-windows|arm64|test-arm64" >&2; exit 2 ;;
+  run | test | bench | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
+  *)
+    echo "usage: ./build.sh run|test|bench|windows|test-windows|arm64|test-arm64|package|test-package" >&2
+    exit 2
+    ;;
 esac
 
 packages=(cmake make g++ libsfml-dev libx11-dev libxtst-dev libgl1-mesa-dri)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 dpkg-dev googletest)
+  binutils-mingw-w64-x86-64 dpkg-dev googletest python3)
 arm64_packages=(g++-aarch64-linux-gnu libsfml-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
   libgl1-mesa-dri:arm64)
 case "$mode" in
@@ -36,6 +48,11 @@ case "$mode" in
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
   arm64) packages+=("${arm64_packages[@]}") ;;
+  package) packages+=("${windows_packages[@]}" python3 zip) ;;
+  test-package)
+    packages+=("${windows_packages[@]}" python3 zip unzip libgtest-dev xvfb wine wine64 lintian
+      desktop-file-utils man-db)
+    ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
 esac
 
@@ -138,6 +155,11 @@ case "$mode" in
     exit 0
     ;;
   test-windows) build_windows ;;
+  package | test-package)
+    build_windows
+    packaging/make_packages.sh build-windows "$TARVENNIX_WINDOWS_PREFIX"
+    [ "$mode" = package ] && exit 0
+    ;;
 esac
 
 options=()
@@ -160,4 +182,5 @@ case "$mode" in
       --benchmark_report_aggregates_only=true
     ;;
   test-windows) tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows build ;;
+  test-package) exec packaging/test_packages.sh build ;;
 esac

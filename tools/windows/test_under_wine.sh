@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine, on the X server of $DISPLAY (a
 # private Xvfb: tests/support/with_xvfb.sh starts it):
-#   tools/windows/test_under_wine.sh WINDOWS_BUILD LINUX_BUILD
+#   tools/windows/test_under_wine.sh WINDOWS_BUILD LINUX_BUILD [PROGRAM_EXE]
+# With PROGRAM_EXE (a tarvennix.exe from elsewhere, such as the zip's), only
+# the end-to-end tests run, against that program.
 # To rerun one test by hand and keep the logs:
 #   SUITE_FILTER='ProgramTest.AnyAnswer*' SUITE_LOGS=/tmp/wine-logs \
 #     tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows build
@@ -13,6 +15,7 @@
 set -euo pipefail
 windows=$(realpath "$1")
 linux=$(realpath "$2")
+program=$(realpath "${3:-$windows/tarvennix.exe}")
 say() { echo "build.sh test-windows: $*" >&2; }
 [ -n "${DISPLAY:-}" ] || { say "no X server (run under tests/support/with_xvfb.sh)"; exit 1; }
 command -v wine > /dev/null && command -v wineserver > /dev/null || { say "Wine is not installed"; exit 1; }
@@ -36,8 +39,10 @@ wineserver -p
 
 . "$(dirname "$0")/../../tests/support/suites.sh"
 
-suite unit_tests.exe 900 wine "$windows/tests/unit_tests.exe" --gtest_brief=1
-TARVENNIX_SIM_EXE="$windows/tarvennix-sim.exe" suite driver_tests 900 "$linux/tests/driver_tests" --gtest_brief=1
-TARVENNIX_PROGRAM_EXE="$windows/tarvennix.exe" suite program_tests 900 "$linux/tests/program_tests" --gtest_brief=1
+if [ -z "${3:-}" ]; then
+  suite unit_tests.exe 900 wine "$windows/tests/unit_tests.exe" --gtest_brief=1
+  TARVENNIX_SIM_EXE="$windows/tarvennix-sim.exe" suite driver_tests 900 "$linux/tests/driver_tests" --gtest_brief=1
+fi
+TARVENNIX_PROGRAM_EXE="$program" suite program_tests 900 "$linux/tests/program_tests" --gtest_brief=1
 
 suites_end windows
