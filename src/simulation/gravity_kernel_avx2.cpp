@@ -50,6 +50,9 @@
 // clustered planets over many frames.
 #include <immintrin.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "simulation/gravity_kernels.h"
 #include "simulation/pair_formulas.h"
 
@@ -336,6 +339,71 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
 // (PullHigherPlanets): so after block k, every higher planet has received
 // the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
 // the plain pair loop has it at that point.
+// The range proof's bounds, eight planets a step: the same minima and
+// maxima as BoundsOfColumns (min and max are exact, whatever the order),
+// the last n % 8 planets one at a time. A lane whose value is infinite or
+// not a number clears finite, after which no bound is read.
+TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
+  ColumnBounds b = StartBounds(c);
+  const int whole = n / kRows * kRows;
+  if (whole > 0) {
+    const __m256i exponent = _mm256_set1_epi32(0x7F800000);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 zero = _mm256_setzero_ps(), largest = _mm256_set1_ps(FLT_MAX);
+    __m256 xLow = _mm256_set1_ps(b.xLow), xHigh = xLow, yLow = _mm256_set1_ps(b.yLow), yHigh = yLow;
+    __m256 rLow = largest, mLow = largest, mHigh = zero, smallest = largest;
+    __m256i notFinite = _mm256_setzero_si256();
+    auto check = [&](__m256 v) TARVENNIX_AVX2 {
+      const __m256i e = _mm256_and_si256(_mm256_castps_si256(v), exponent);
+      notFinite = _mm256_or_si256(notFinite, _mm256_cmpeq_epi32(e, exponent));
+    };
+    for (int i = 0; i < whole; i += kRows) {
+      const __m256 x = _mm256_load_ps(c.x + i), y = _mm256_load_ps(c.y + i);
+      const __m256 m = _mm256_load_ps(c.m + i), r = _mm256_load_ps(c.r + i);
+      check(x);
+      check(y);
+      check(m);
+      check(r);
+      check(_mm256_load_ps(c.t + i));
+      check(_mm256_load_ps(c.vx + i));
+      check(_mm256_load_ps(c.vy + i));
+      xLow = _mm256_min_ps(xLow, x);
+      xHigh = _mm256_max_ps(xHigh, x);
+      yLow = _mm256_min_ps(yLow, y);
+      yHigh = _mm256_max_ps(yHigh, y);
+      rLow = _mm256_min_ps(rLow, r);
+      mLow = _mm256_min_ps(mLow, m);
+      mHigh = _mm256_max_ps(mHigh, m);
+      // Zeros do not count: they become the largest float.
+      const __m256 ax = _mm256_and_ps(x, magnitude), ay = _mm256_and_ps(y, magnitude);
+      smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(ax, largest, _mm256_cmp_ps(ax, zero, _CMP_EQ_OQ)));
+      smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(ay, largest, _mm256_cmp_ps(ay, zero, _CMP_EQ_OQ)));
+    }
+    alignas(32) float lanes[8][kRows];
+    _mm256_store_ps(lanes[0], xLow);
+    _mm256_store_ps(lanes[1], xHigh);
+    _mm256_store_ps(lanes[2], yLow);
+    _mm256_store_ps(lanes[3], yHigh);
+    _mm256_store_ps(lanes[4], rLow);
+    _mm256_store_ps(lanes[5], mLow);
+    _mm256_store_ps(lanes[6], mHigh);
+    _mm256_store_ps(lanes[7], smallest);
+    for (int lane = 0; lane < kRows; ++lane) {
+      b.xLow = std::fmin(b.xLow, lanes[0][lane]);
+      b.xHigh = std::fmax(b.xHigh, lanes[1][lane]);
+      b.yLow = std::fmin(b.yLow, lanes[2][lane]);
+      b.yHigh = std::fmax(b.yHigh, lanes[3][lane]);
+      b.rLow = std::fmin(b.rLow, lanes[4][lane]);
+      b.mLow = std::fmin(b.mLow, lanes[5][lane]);
+      b.mHigh = std::fmax(b.mHigh, lanes[6][lane]);
+      b.smallest = std::fmin(b.smallest, lanes[7][lane]);
+    }
+    b.finite = _mm256_testz_si256(notFinite, notFinite) != 0;
+  }
+  for (int i = whole; i < n; ++i) AddToBounds(b, c, i);
+  return b;
+}
+
 TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
   bool equalMasses = true;
   for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];

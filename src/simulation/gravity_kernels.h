@@ -92,10 +92,28 @@ inline std::uint64_t AnyNearFloatBoundary(const ShortcutPulls& p) {
          NearFloatBoundary(p.by);
 }
 
+// What the range proof needs to know of a frame's columns 0 .. n - 1. The
+// bounds are exact (minima and maxima of stored floats), so every way of
+// gathering them gives the same proof; they mean something only while
+// finite holds.
+struct ColumnBounds {
+  float xLow, xHigh, yLow, yHigh;
+  float rLow, mLow;  // from FLT_MAX down
+  float mHigh;       // from 0 up
+  float smallest;    // the smallest |x| or |y| that is not zero; FLT_MAX if none
+  bool finite;       // every x, y, m, r, t, vx and vy is finite
+};
+// The bounds gathered one planet at a time (the kernel table's baseline
+// columnBounds; the AVX2 row gathers them eight at a time), and the steps
+// of that: the bounds before any planet, and one planet added.
+ColumnBounds BoundsOfColumns(const GravityColumns& c, int n);
+ColumnBounds StartBounds(const GravityColumns& c);
+void AddToBounds(ColumnBounds& b, const GravityColumns& c, int i);
+
 // True when every pull of every pair that does not overlap is a normal float
 // far from overflow, and every intermediate of the shortcut is a normal
 // double: then only NearHalfway can tell the shortcut from the divided value.
-bool PullsStayInRange(const GravityColumns& c, int n, double G);
+bool PullsStayInRange(const ColumnBounds& bounds, double G);
 
 // The general path for the rows first .. first + rows - 1 against every
 // higher planet: shortcut pulls checked for every way they could differ from
@@ -109,3 +127,5 @@ void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 // divided; a block with a pair whose divided pull is not finite goes through
 // PullBlock instead.
 void PullAllPairsAvx2(GravityColumns& c, int n, double G);
+// The range proof's bounds on that path, eight planets a step.
+ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);

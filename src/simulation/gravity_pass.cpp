@@ -26,26 +26,36 @@ GravityColumns columns;
 
 }  // namespace
 
-bool PullsStayInRange(const GravityColumns& c, int n, double G) {
-  if (!(G > 0.0 && G <= FLT_MAX)) return false;
-  float xLow = c.x[0], xHigh = c.x[0], yLow = c.y[0], yHigh = c.y[0];
-  float rLow = FLT_MAX, mLow = FLT_MAX, mHigh = 0.0f, smallest = FLT_MAX;
-  bool finite = true;
-  for (int i = 0; i < n; ++i) {
-    finite = finite && std::isfinite(c.x[i]) && std::isfinite(c.y[i]) && std::isfinite(c.m[i]) &&
+ColumnBounds StartBounds(const GravityColumns& c) {
+  return {c.x[0], c.x[0], c.y[0], c.y[0], FLT_MAX, FLT_MAX, 0.0f, FLT_MAX, true};
+}
+
+void AddToBounds(ColumnBounds& b, const GravityColumns& c, int i) {
+  b.finite = b.finite && std::isfinite(c.x[i]) && std::isfinite(c.y[i]) && std::isfinite(c.m[i]) &&
              std::isfinite(c.r[i]) && std::isfinite(c.t[i]) && std::isfinite(c.vx[i]) &&
              std::isfinite(c.vy[i]);
-    xLow = std::fmin(xLow, c.x[i]);
-    xHigh = std::fmax(xHigh, c.x[i]);
-    yLow = std::fmin(yLow, c.y[i]);
-    yHigh = std::fmax(yHigh, c.y[i]);
-    rLow = std::fmin(rLow, c.r[i]);
-    mLow = std::fmin(mLow, c.m[i]);
-    mHigh = std::fmax(mHigh, c.m[i]);
-    if (c.x[i] != 0.0f) smallest = std::fmin(smallest, std::fabs(c.x[i]));
-    if (c.y[i] != 0.0f) smallest = std::fmin(smallest, std::fabs(c.y[i]));
-  }
-  if (!finite || !(rLow >= 0x1p-30f) || !(mLow > 0.0f)) return false;
+  b.xLow = std::fmin(b.xLow, c.x[i]);
+  b.xHigh = std::fmax(b.xHigh, c.x[i]);
+  b.yLow = std::fmin(b.yLow, c.y[i]);
+  b.yHigh = std::fmax(b.yHigh, c.y[i]);
+  b.rLow = std::fmin(b.rLow, c.r[i]);
+  b.mLow = std::fmin(b.mLow, c.m[i]);
+  b.mHigh = std::fmax(b.mHigh, c.m[i]);
+  if (c.x[i] != 0.0f) b.smallest = std::fmin(b.smallest, std::fabs(c.x[i]));
+  if (c.y[i] != 0.0f) b.smallest = std::fmin(b.smallest, std::fabs(c.y[i]));
+}
+
+ColumnBounds BoundsOfColumns(const GravityColumns& c, int n) {
+  ColumnBounds b = StartBounds(c);
+  for (int i = 0; i < n; ++i) AddToBounds(b, c, i);
+  return b;
+}
+
+bool PullsStayInRange(const ColumnBounds& b, double G) {
+  if (!(G > 0.0 && G <= FLT_MAX)) return false;
+  if (!b.finite || !(b.rLow >= 0x1p-30f) || !(b.mLow > 0.0f)) return false;
+  const float xLow = b.xLow, xHigh = b.xHigh, yLow = b.yLow, yHigh = b.yHigh;
+  const float rLow = b.rLow, mLow = b.mLow, mHigh = b.mHigh, smallest = b.smallest;
   // A pair that does not overlap is at least r_i + r_j >= 2 rLow apart, and
   // at most the box's width plus its height.
   const double nearest = 2.0 * rLow * (1.0 - 0x1p-20);
@@ -84,7 +94,7 @@ void GravityPass(PlanetTable& table, const RunSettings& settings) {
     c.rd[i] = std::nan("");
   }
   const PhysicsKernels& kernels = Kernels();
-  if (kernels.pullAllPairs != nullptr && PullsStayInRange(c, n, G)) {
+  if (kernels.pullAllPairs != nullptr && PullsStayInRange(kernels.columnBounds(c, n), G)) {
     kernels.pullAllPairs(c, n, G);
   } else {
     for (int first = 0; first < n; first += kRowBlock)

@@ -21,31 +21,32 @@ namespace {
 
 constexpr int kScreenChunk = 64;
 
-// Marks the l in [from, to) that might overlap k; true when any does. The
-// float operations are those merge_screen.h gives; the loop vectorizes.
-TARVENNIX_KERNEL_TARGET inline bool ScreenChunk(const float* __restrict x, const float* __restrict y,
-                                                const float* __restrict r, int from, int to, float xk,
-                                                float yk, float rk, std::uint8_t* __restrict maybe) {
+// The screen of one pair (k, l), with the float operations merge_screen.h
+// gives: 1 when it might overlap.
+TARVENNIX_KERNEL_TARGET inline int MightOverlap(const MergeColumns& c, int l, float xk, float yk, float rk) {
+  const float dx = c.x[l] - xk;
+  const float dy = c.y[l] - yk;
+  const float q = dx * dx + dy * dy;
+  const float s = rk + c.r[l];
+  return (s >= 0.0f) & ((s * s * kScreenMargin >= q) | (q < kTinySquare));
+}
+
+// Whether any l in [from, to) might overlap k: a reduction the compiler
+// vectorizes, since nearly every chunk holds none.
+TARVENNIX_KERNEL_TARGET inline bool AnyMightOverlap(const MergeColumns& c, int from, int to, float xk,
+                                                    float yk, float rk) {
   int any = 0;
-  for (int l = from; l < to; ++l) {
-    const float dx = x[l] - xk;
-    const float dy = y[l] - yk;
-    const float q = dx * dx + dy * dy;
-    const float s = rk + r[l];
-    const int hit = (s >= 0.0f) & ((s * s * kScreenMargin >= q) | (q < kTinySquare));
-    maybe[l - from] = static_cast<std::uint8_t>(hit);
-    any |= hit;
-  }
+  for (int l = from; l < to; ++l) any |= MightOverlap(c, l, xk, yk, rk);
   return any != 0;
 }
 
 TARVENNIX_KERNEL_TARGET int NextCandidateKernel(const MergeColumns& c, int k, int from, int count) {
-  std::uint8_t maybe[kScreenChunk];
+  const float xk = c.x[k], yk = c.y[k], rk = c.r[k];
   for (int start = from; start < count; start += kScreenChunk) {
     const int end = start + kScreenChunk < count ? start + kScreenChunk : count;
-    if (!ScreenChunk(c.x, c.y, c.r, start, end, c.x[k], c.y[k], c.r[k], maybe)) continue;
+    if (!AnyMightOverlap(c, start, end, xk, yk, rk)) continue;
     for (int l = start; l < end; ++l)
-      if (maybe[l - start]) return l;
+      if (MightOverlap(c, l, xk, yk, rk)) return l;
   }
   return count;
 }

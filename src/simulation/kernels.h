@@ -9,6 +9,7 @@
 // A new path is one more file of kernels (see kernels_avx2.cpp) and one more
 // row in kernel_table.cpp.
 
+struct ColumnBounds;
 struct GravityColumns;
 struct MergeColumns;
 
@@ -31,8 +32,10 @@ struct PhysicsKernels {
   void (*pullHigherPlanets)(const float* t, const float* bx, const float* by, int from, int n, float* vx,
                             float* vy);
   // The fast path for frames PullsStayInRange holds (gravity_kernels.h), or
-  // null where the path has none and every frame takes the general path.
+  // null where the path has none and every frame takes the general path;
+  // and the bounds of the columns that the range proof reads.
   void (*pullAllPairs)(GravityColumns& c, int n, double G);
+  ColumnBounds (*columnBounds)(const GravityColumns& c, int n);
 };
 
 // The row in use.

@@ -6,6 +6,6 @@
 #include "simulation/kernel_bodies.h"
 #include "simulation/kernels.h"
 
-extern const PhysicsKernels kBaselineKernels{KernelPath::Baseline,    "baseline",
-                                             NextCandidateKernel,     ApproximateRowKernel,
-                                             PullHigherPlanetsKernel, nullptr};
+extern const PhysicsKernels kBaselineKernels{
+    KernelPath::Baseline,    "baseline", NextCandidateKernel, ApproximateRowKernel,
+    PullHigherPlanetsKernel, nullptr,    BoundsOfColumns};

@@ -1,0 +1,93 @@
+// The range proof's bounds, gathered by each kernel path, against the plain
+// gathering one planet at a time: on columns full of the values where a
+// vectorized gathering could differ (infinities and NaNs in any column and
+// lane, zeros of both signs, subnormals, the ends of the float range, the
+// last planets of a count that is not a multiple of eight). A proof that
+// gathered a bound too generously would let the fast path run on a frame it
+// is not proven for.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "simulation/gravity_kernels.h"
+#include "simulation/kernel_paths.h"
+#include "simulation/kernels.h"
+#include "simulation/table_fixture.h"
+
+namespace {
+
+float Special(std::mt19937& rng) {
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.0f,
+                          0x1p-149f,
+                          -0x1p-149f,
+                          0x1p-126f,
+                          FLT_MAX,
+                          -FLT_MAX,
+                          0x1p-30f,
+                          3e-31f,
+                          1e30f,
+                          -1e30f,
+                          300.0f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  return values[rng() % (sizeof values / sizeof values[0])];
+}
+
+class RangeProofTest : public OnEachKernelPath<> {};
+
+TEST_P(RangeProofTest, EveryPathGathersTheSameBoundsAndProof) {
+  static GravityColumns c;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> ordinary(-500.0f, 500.0f);
+  int proofs = 0, refusals = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 41);
+    // Mostly ordinary values, a few special ones in random columns and slots.
+    float* columns[] = {c.x, c.y, c.m, c.r, c.t, c.vx, c.vy};
+    for (int i = 0; i < n; ++i) {
+      c.x[i] = ordinary(rng);
+      c.y[i] = ordinary(rng);
+      c.m[i] = 1.0f + static_cast<float>(rng() % 4);
+      c.r[i] = 0.5f + static_cast<float>(rng() % 3);
+      c.t[i] = 0.01f;
+      c.vx[i] = ordinary(rng);
+      c.vy[i] = ordinary(rng);
+    }
+    for (int k = 0, specials = static_cast<int>(rng() % 4); k < specials; ++k)
+      columns[rng() % 7][rng() % static_cast<unsigned>(n)] = Special(rng);
+    const double G = round % 5 == 0 ? 100000.0 : 1000.0;
+
+    const ColumnBounds plain = BoundsOfColumns(c, n);
+    const ColumnBounds path = Kernels().columnBounds(c, n);
+    ASSERT_EQ(path.finite, plain.finite) << "round " << round;
+    if (plain.finite) {
+      // Equal as values: a zero's sign may differ and changes no proof.
+      EXPECT_EQ(path.xLow, plain.xLow) << "round " << round;
+      EXPECT_EQ(path.xHigh, plain.xHigh) << "round " << round;
+      EXPECT_EQ(path.yLow, plain.yLow) << "round " << round;
+      EXPECT_EQ(path.yHigh, plain.yHigh) << "round " << round;
+      EXPECT_EQ(path.rLow, plain.rLow) << "round " << round;
+      EXPECT_EQ(path.mLow, plain.mLow) << "round " << round;
+      EXPECT_EQ(path.mHigh, plain.mHigh) << "round " << round;
+      EXPECT_EQ(path.smallest, plain.smallest) << "round " << round;
+    }
+    const bool proven = PullsStayInRange(plain, G);
+    ASSERT_EQ(PullsStayInRange(path, G), proven) << "round " << round;
+    (proven ? proofs : refusals) += 1;
+    if (::testing::Test::HasFailure()) return;
+  }
+  // The cases reach both answers.
+  EXPECT_GT(proofs, 500);
+  EXPECT_GT(refusals, 500);
+}
+
+TARVENNIX_ON_EACH_KERNEL_PATH(RangeProofTest);
+
+}  // namespace
