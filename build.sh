@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs what is missing, builds, starts Tarvennix
-# ./build.sh test  installs what is missing, builds, runs every test, then
-#                  builds again with AddressSanitizer and UndefinedBehaviorSanitizer
-#                  and runs the headless, window and program tests under them
+# ./build.sh test  installs what is missing, builds, runs every test: those of
+#                  test-linux, test-windows, test-arm64 and test-package, in
+#                  turn, each part stopping the whole at its first failure
+# ./build.sh test-linux    installs what is missing, builds, runs the Linux
+#                  build's tests, then builds again with AddressSanitizer and
+#                  UndefinedBehaviorSanitizer and runs the headless, window
+#                  and program tests under them
 # ./build.sh bench installs what is missing, builds, runs the benchmarks
 # ./build.sh windows       installs what is missing, builds (once, cached
 #                          outside the clone) FreeType, SFML and GoogleTest for
@@ -30,9 +34,17 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
-  run | test | bench | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
+  test)
+    # Every part in a process of its own, each installing what it needs.
+    for part in test-linux test-windows test-arm64 test-package; do
+      echo "== ./build.sh $part"
+      "./build.sh" "$part"
+    done
+    exit 0
+    ;;
+  run | test-linux | bench | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
   *)
-    echo "usage: ./build.sh run|test|bench|windows|test-windows|arm64|test-arm64|package|test-package" >&2
+    echo "usage: ./build.sh run|test|test-linux|bench|windows|test-windows|arm64|test-arm64|package|test-package" >&2
     exit 2
     ;;
 esac
@@ -43,7 +55,7 @@ windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w6
 arm64_packages=(g++-aarch64-linux-gnu libsfml-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
   libgl1-mesa-dri:arm64)
 case "$mode" in
-  test) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
+  test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
@@ -169,7 +181,7 @@ cmake --build build -j "$jobs" > /dev/null
 
 case "$mode" in
   run) exec ./build/tarvennix ;;
-  test)
+  test-linux)
     ctest --test-dir build --output-on-failure -j "$jobs"
     cmake --preset sanitize > /dev/null
     cmake --build build-sanitize -j "$jobs" > /dev/null
