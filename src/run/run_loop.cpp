@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "display/platform.h"
-
 #include "run/dialogue.h"
 #include "simulation/physics_step.h"
 #include "simulation/scatter.h"
