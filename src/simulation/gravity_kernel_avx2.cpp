@@ -103,7 +103,8 @@ TARVENNIX_AVX2 inline float Accumulate(float v, float t, float a) {
 // The pairs among the rows first .. first + rows - 1 themselves, one by one.
 // A pair that overlaps is outside the range proof and is divided; one whose
 // divided pull is not finite is left alone, as the plain loop leaves it.
-TARVENNIX_AVX2 void PullTriangle(GravityColumns& c, int first, int rows, double G) {
+// With stopAtOverlap, a pair that overlaps stops the pass instead: false.
+TARVENNIX_AVX2 bool PullTriangle(GravityColumns& c, int first, int rows, double G, bool stopAtOverlap) {
   const int end = first + rows;
   for (int i = first; i < end; ++i) {
     const double B = -G * c.m[i];
@@ -112,6 +113,7 @@ TARVENNIX_AVX2 void PullTriangle(GravityColumns& c, int first, int rows, double 
       PairPull pull{static_cast<float>(p.ax), static_cast<float>(p.ay), static_cast<float>(p.bx),
                     static_cast<float>(p.by)};
       const bool overlaps = c.rd[i] + c.r[j] > p.distance;
+      if (overlaps && stopAtOverlap) return false;
       if ((overlaps | NearHalfway(p.ax) | NearHalfway(p.ay) | NearHalfway(p.bx) | NearHalfway(p.by)) &&
           !ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull))
         continue;
@@ -121,6 +123,7 @@ TARVENNIX_AVX2 void PullTriangle(GravityColumns& c, int first, int rows, double 
       c.vx[j] = Accumulate(c.vx[j], c.t[j], pull.bx);
     }
   }
+  return true;
 }
 
 // The divided pulls of rows first .. first + 7 against column j, when the
@@ -146,9 +149,11 @@ struct Distances {
 };
 
 // Rows first .. first + 7 against every column j in [from, n): the rows'
-// own chains, and the pulls on the columns kept in higherX, higherY. False,
-// with the rows' velocities untouched, when a pair at distance 0 (or so close
-// that its pull is not finite) means the block must leave that pair alone.
+// own chains, and the pulls on the columns kept in higherX, higherY.
+// kGeneralPath, with the rows' velocities untouched, when a pair at distance
+// 0 (or so close that its pull is not finite) means the block must leave that
+// pair alone; kOverlap, with stopAtOverlap, when a pair overlaps.
+enum RectangleResult { kPulled, kGeneralPath, kOverlap };
 //
 // The loop is pipelined by hand: each step takes the square roots of column
 // j + 2, the division of column j + 1 and the pulls of column j, so the
@@ -156,7 +161,8 @@ struct Distances {
 // kEqualMasses: every planet has the same mass, as in every run until its
 // first merge.
 template <bool kEqualMasses>
-TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n, double G) {
+TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int from, int n, double G,
+                                             bool stopAtOverlap) {
   const __m256 xi = _mm256_load_ps(c.x + first);
   const __m256 yi = _mm256_load_ps(c.y + first);
   const Rows ri = Widen(_mm256_load_ps(c.r + first));
@@ -248,8 +254,9 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
 
     if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(twiceWindow, near)) | overlaps[j & 3]) != 0,
                          0)) {
+      if (stopAtOverlap && overlaps[j & 3] != 0) return kOverlap;
       float divided[4][kRows];
-      if (!DividedColumn(c, first, j, G, divided)) return false;
+      if (!DividedColumn(c, first, j, G, divided)) return kGeneralPath;
       pax = Widen(_mm256_loadu_ps(divided[0]));
       pay = Widen(_mm256_loadu_ps(divided[1]));
       pbx = Widen(_mm256_loadu_ps(divided[2]));
@@ -267,7 +274,7 @@ TARVENNIX_AVX2 bool PullRectangle(GravityColumns& c, int first, int from, int n,
   }
   _mm256_store_ps(c.vx + first, Narrow(vx));
   _mm256_store_ps(c.vy + first, Narrow(vy));
-  return true;
+  return kPulled;
 }
 
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
@@ -404,7 +411,7 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
-TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
+TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap) {
   bool equalMasses = true;
   for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
   for (int first = 0; first < n; first += kRows) {
@@ -414,11 +421,14 @@ TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
       keptVx[b] = c.vx[first + b];
       keptVy[b] = c.vy[first + b];
     }
-    PullTriangle(c, first, rows, G);
+    if (!PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
     if (rows < kRows || first + kRows == n) continue;
-    const bool pulled = equalMasses ? PullRectangle<true>(c, first, first + kRows, n, G)
-                                    : PullRectangle<false>(c, first, first + kRows, n, G);
-    if (pulled) {
+    const RectangleResult result = equalMasses
+                                       ? PullRectangle<true>(c, first, first + kRows, n, G, stopAtOverlap)
+                                       : PullRectangle<false>(c, first, first + kRows, n, G, stopAtOverlap);
+    // The general path is only ever needed for a pair that overlaps.
+    if (result == kOverlap || (result == kGeneralPath && stopAtOverlap)) return false;
+    if (result == kPulled) {
       PullHigherPlanets(c, first + kRows, n);
     } else {
       for (int b = 0; b < rows; ++b) {
@@ -428,4 +438,5 @@ TARVENNIX_AVX2 void PullAllPairsAvx2(GravityColumns& c, int n, double G) {
       PullBlock(c, first, rows, n, G);
     }
   }
+  return true;
 }

@@ -126,6 +126,8 @@ void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 // distance, as the merge test has it) is not covered by that proof and is
 // divided; a block with a pair whose divided pull is not finite goes through
 // PullBlock instead.
-void PullAllPairsAvx2(GravityColumns& c, int n, double G);
+// With stopAtOverlap, the pass stops at the first pair that overlaps and
+// returns false, the columns' velocities then half made; true otherwise.
+bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap);
 // The range proof's bounds on that path, eight planets a step.
 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);

@@ -72,10 +72,11 @@ bool PullsStayInRange(const ColumnBounds& b, double G) {
   return !(farthest > 0.0) || step * G * mLow / (farthest * farthest * farthest) >= 0x1p-100;
 }
 
-void GravityPass(PlanetTable& table, const RunSettings& settings) {
+namespace {
+
+// The table's values gathered into the columns, and the padding past them.
+void Gather(const PlanetTable& table, double G, GravityColumns& c) {
   const int n = table.count;
-  const double G = settings.G;
-  GravityColumns& c = columns;
   for (int i = 0; i < n; ++i) {
     const MiniPlanet& p = table.planets[i];
     c.x[i] = p.position.x;
@@ -93,14 +94,39 @@ void GravityPass(PlanetTable& table, const RunSettings& settings) {
     c.A[i] = 0.0;
     c.rd[i] = std::nan("");
   }
+}
+
+void HandBack(PlanetTable& table, const GravityColumns& c) {
+  for (int i = 0; i < table.count; ++i) table.planets[i].SetVelocity(c.vx[i], c.vy[i]);
+}
+
+}  // namespace
+
+void GravityPass(PlanetTable& table, const RunSettings& settings) {
+  const int n = table.count;
+  const double G = settings.G;
+  GravityColumns& c = columns;
+  Gather(table, G, c);
   const PhysicsKernels& kernels = Kernels();
   if (kernels.pullAllPairs != nullptr && PullsStayInRange(kernels.columnBounds(c, n), G)) {
-    kernels.pullAllPairs(c, n, G);
+    kernels.pullAllPairs(c, n, G, false);
   } else {
     for (int first = 0; first < n; first += kRowBlock)
       PullBlock(c, first, first + kRowBlock <= n ? kRowBlock : n - first, n, G);
   }
-  for (int i = 0; i < n; ++i) table.planets[i].SetVelocity(c.vx[i], c.vy[i]);
+  HandBack(table, c);
+}
+
+bool GravityPassIfNothingMerges(PlanetTable& table, const RunSettings& settings) {
+  const int n = table.count;
+  const double G = settings.G;
+  GravityColumns& c = columns;
+  const PhysicsKernels& kernels = Kernels();
+  if (kernels.pullAllPairs == nullptr) return false;
+  Gather(table, G, c);
+  if (!PullsStayInRange(kernels.columnBounds(c, n), G) || !kernels.pullAllPairs(c, n, G, true)) return false;
+  HandBack(table, c);
+  return true;
 }
 
 void MovePass(PlanetTable& table) {

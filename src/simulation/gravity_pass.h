@@ -8,4 +8,11 @@
 // planet (positions unchanged), then MovePass advances every position by the
 // new velocity and places the disc there.
 void GravityPass(PlanetTable& table, const RunSettings& settings);
+// GravityPass for a frame in which no pair overlaps, so that a merge pass
+// before it would merge nothing: the fast path sees every pair's distance,
+// the one the merge test compares, as it pulls. False, with the table
+// untouched, as soon as a pair overlaps, or where the fast path cannot run
+// (no such path on this processor, or a frame beyond its range proof): then
+// the frame needs MergePass and GravityPass.
+bool GravityPassIfNothingMerges(PlanetTable& table, const RunSettings& settings);
 void MovePass(PlanetTable& table);

@@ -34,7 +34,7 @@ struct PhysicsKernels {
   // The fast path for frames PullsStayInRange holds (gravity_kernels.h), or
   // null where the path has none and every frame takes the general path;
   // and the bounds of the columns that the range proof reads.
-  void (*pullAllPairs)(GravityColumns& c, int n, double G);
+  bool (*pullAllPairs)(GravityColumns& c, int n, double G, bool stopAtOverlap);
   ColumnBounds (*columnBounds)(const GravityColumns& c, int n);
 };
 

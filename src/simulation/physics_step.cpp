@@ -4,7 +4,11 @@
 #include "simulation/merge_pass.h"
 
 void StepPhysics(PlanetTable& table, const RunSettings& settings) {
-  MergePass(table, settings);
-  GravityPass(table, settings);
+  // Most frames merge nothing; the gravity pass can tell, and then the merge
+  // pass, which would only have looked, is left out.
+  if (!GravityPassIfNothingMerges(table, settings)) {
+    MergePass(table, settings);
+    GravityPass(table, settings);
+  }
   MovePass(table);
 }

@@ -3,6 +3,9 @@
 #include "simulation/planet_table.h"
 
 // One frame's physics, in the order the frame loop runs it: MergePass, then
-// GravityPass, then MovePass. The program, its headless driver, the tests and
-// the benchmarks all step through this one function.
+// GravityPass, then MovePass. A frame in which no pair overlaps merges
+// nothing, and its merge pass is left out (GravityPassIfNothingMerges says
+// so); the stored values are those of the three passes either way. The
+// program, its headless driver, the tests and the benchmarks all step
+// through this one function.
 void StepPhysics(PlanetTable& table, const RunSettings& settings);

@@ -12,6 +12,7 @@
 #include "simulation/gravity_pass.h"
 #include "simulation/kernel_paths.h"
 #include "simulation/merge_pass.h"
+#include "simulation/physics_step.h"
 #include "simulation/random.h"
 #include "simulation/reference_passes.h"
 #include "simulation/scatter.h"
@@ -212,6 +213,31 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
       RunFrames({0.015625f});
     }
   }
+}
+
+TEST_P(FastPassesTest, WholeFramesWithAndWithoutMergesStepAsThePlainLoops) {
+  // StepPhysics leaves out the merge pass of a frame in which nothing
+  // overlaps; a frame in which something does must still merge first. Slow
+  // clusters: some frames merge, most do not.
+  std::mt19937 rng(6);
+  int merging = 0, still = 0;
+  for (int round = 0; round < 3; ++round) {
+    settings.G = 2000.0f;
+    Cluster(120, 30.0f, 3.0f, 0.3f, 0.6f, rng);
+    other = table;
+    for (int i = 0; i < other.count; ++i) other.planets[i].BindWindow(plainWindow);
+    for (int f = 0; f < 200; ++f) {
+      window.SetFrameTime(0.01f);
+      plainWindow.SetFrameTime(0.01f);
+      const int before = table.count;
+      StepPhysics(table, settings);
+      ReferenceStepPhysics(other, settings);
+      ASSERT_TRUE(SameTables(table, other)) << "round " << round << ", frame " << f;
+      (table.count < before ? merging : still) += 1;
+    }
+  }
+  EXPECT_GT(merging, 10);
+  EXPECT_GT(still, 100);
 }
 
 TARVENNIX_ON_EACH_KERNEL_PATH(FastPassesTest);
