@@ -39,7 +39,9 @@
 // merge pass can leave such a pair at any distance, even 0), so their column
 // is divided pair by pair as well; a pair whose divided pull is not finite
 // sends its block to the general path, which leaves that pair alone as the
-// plain loop does.
+// plain loop does. Asked to stop at an overlap (stopAtOverlap), the kernel
+// returns false at the first pair that overlaps instead: that is how a frame
+// learns that it has something to merge (GravityPassIfNothingMerges).
 //
 // How it is tested. tests/simulation/gravity_kernel_test.cpp and
 // fast_passes_test.cpp run both builds of the kernels against the plain pair

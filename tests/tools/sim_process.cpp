@@ -55,7 +55,19 @@ bool SimIsWindows() {
 SimResult RunSim(const std::string& args, const std::string& input) {
   if (!SimIsOtherBuild()) return RunLinuxSim(args, input);
   const std::string exe = std::getenv("TARVENNIX_SIM_EXE");
-  return SimIsWindows() ? Run("wine " + exe, true, args, input) : Run(exe, false, args, input);
+  if (!SimIsWindows()) return Run(exe, false, args, input);
+  // Now and then (about once in thousands of starts, seen under load) wine
+  // ends with status 1 before the program has written a byte: the program
+  // never ran. Such a start is tried again; a program that fails writes its
+  // reason, or fails every time.
+  SimResult r;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    r = Run("wine " + exe, true, args, input);
+    if (r.status == 0 || !r.out.empty() || !r.err.empty()) break;
+    std::fprintf(stderr, "wine ended with status %d having run nothing (start %d); starting again\n",
+                 r.status, attempt);
+  }
+  return r;
 }
 
 SimResult RunLinuxSim(const std::string& args, const std::string& input) {
