@@ -97,13 +97,6 @@ check "apt-get purge" purge_deb
 check "zip unpacked" unpack_zip
 check "CR LF line ends" readme_crlf
 check "version resource" version_resource
-wine_status=0
-tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows "$native" "$work/zip/tarvennix.exe" ||
-  wine_status=$?
-if [ "$wine_status" -eq 0 ]; then
-  suite_passed=$((suite_passed + 1))
-else
-  echo "package check failed: the zip's tarvennix.exe under Wine" >&2
-  suite_failed=$((suite_failed + 1))
-fi
+check "the zip's tarvennix.exe under Wine" \
+  tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows "$native" "$work/zip/tarvennix.exe"
 suites_end package

@@ -81,7 +81,7 @@ const char* KernelPathName(KernelPath path) {
 
 bool KernelPathFromName(const char* name, KernelPath& path) {
   for (const Row& row : kRows) {
-    if (std::strcmp(row.kernels->name, name) == 0) {
+    if (std::strcmp(KernelPathName(row.kernels->path), name) == 0) {
       path = row.kernels->path;
       return true;
     }

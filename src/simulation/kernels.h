@@ -20,7 +20,6 @@ enum class KernelPath {
 
 struct PhysicsKernels {
   KernelPath path;
-  const char* name;  // as tarvennix-sim's --kernels= takes it
   // The merge screen: the first slot l in [from, count) whose pair with k
   // might overlap, or count (merge_screen.h).
   int (*nextCandidate)(const MergeColumns& c, int k, int from, int count);
@@ -54,6 +53,7 @@ bool KernelPathRuns(KernelPath path);
 // from now on. False, and nothing changes, when the processor cannot run it.
 bool ForceKernelPath(KernelPath path);
 
+// The path's name, as tarvennix-sim's --kernels= takes it.
 const char* KernelPathName(KernelPath path);
 // The path named name ("baseline", "avx2") in this build; false for any other.
 bool KernelPathFromName(const char* name, KernelPath& path);

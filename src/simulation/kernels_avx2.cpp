@@ -5,6 +5,5 @@
 #include "simulation/kernel_bodies.h"
 #include "simulation/kernels.h"
 
-extern const PhysicsKernels kAvx2Kernels{
-    KernelPath::Avx2,        "avx2",           NextCandidateKernel, ApproximateRowKernel,
-    PullHigherPlanetsKernel, PullAllPairsAvx2, ColumnBoundsAvx2};
+extern const PhysicsKernels kAvx2Kernels{KernelPath::Avx2,        NextCandidateKernel, ApproximateRowKernel,
+                                         PullHigherPlanetsKernel, PullAllPairsAvx2,    ColumnBoundsAvx2};

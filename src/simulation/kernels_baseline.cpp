@@ -7,5 +7,5 @@
 #include "simulation/kernels.h"
 
 extern const PhysicsKernels kBaselineKernels{
-    KernelPath::Baseline,    "baseline", NextCandidateKernel, ApproximateRowKernel,
-    PullHigherPlanetsKernel, nullptr,    BoundsOfColumns};
+    KernelPath::Baseline, NextCandidateKernel, ApproximateRowKernel, PullHigherPlanetsKernel, nullptr,
+    BoundsOfColumns};

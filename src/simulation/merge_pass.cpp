@@ -25,16 +25,6 @@ namespace {
 constexpr int kRebuild = -1;
 int discFrom[kMaxPlanets];
 
-// RemovePlanet without the disc.
-void RemoveRecord(PlanetTable& table, int l) {
-  --table.count;
-  const int last = table.count;
-  if (last == l) return;
-  table.planets[l] = table.planets[last];
-  table.radii[l] = table.radii[last];
-  discFrom[l] = discFrom[last];
-}
-
 }  // namespace
 
 void MergePass(PlanetTable& table, const RunSettings& settings) {
@@ -50,7 +40,8 @@ void MergePass(PlanetTable& table, const RunSettings& settings) {
       while (l < table.count && PlanetsOverlap(table, k, l, dx, dy)) {
         MergeIntoLower(table, k, l, dx, dy);
         discFrom[k] = kRebuild;
-        RemoveRecord(table, l);
+        const int moved = RemovePlanetRecord(table, l);
+        if (moved >= 0) discFrom[l] = discFrom[moved];
         merged = true;
         LoadMergeScreen(table, k);
         if (l < table.count) LoadMergeScreen(table, l);

@@ -1,10 +1,15 @@
 #include "simulation/planet_table.h"
 
-void RemovePlanet(PlanetTable& table, int l) {
+int RemovePlanetRecord(PlanetTable& table, int l) {
   --table.count;
   const int last = table.count;
-  if (last == l) return;  // the copy would be onto itself
+  if (last == l) return -1;  // the copy would be onto itself
   table.planets[l] = table.planets[last];
   table.radii[l] = table.radii[last];
-  table.discs[l] = table.discs[last];
+  return last;
+}
+
+void RemovePlanet(PlanetTable& table, int l) {
+  const int moved = RemovePlanetRecord(table, l);
+  if (moved >= 0) table.discs[l] = table.discs[moved];
 }

@@ -44,3 +44,6 @@ struct RunSettings {
 // Removes slot l (0 <= l < count, count >= 2) by moving the last live planet
 // into it, in all three columns. Only that planet changes its slot number.
 void RemovePlanet(PlanetTable& table, int l);
+// The same for the planet and its radius, leaving the discs alone; the slot
+// the planet came from, or -1 when l was the last.
+int RemovePlanetRecord(PlanetTable& table, int l);

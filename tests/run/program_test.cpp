@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "run/program_fixture.h"
@@ -95,6 +98,31 @@ TEST_F(ProgramTest, EndOfInputAtTheQuestionEndsTheProgram) {
   x.SendCloseRequest(window_);
   EXPECT_EQ(program->Wait(10.0), 0);
   EXPECT_EQ(program->Output(), kDialogue + kPause + kAgain);
+}
+
+TEST(ProgramWithoutDisplay, ADisplayGoneDuringThePauseEndsWithOneLineAndStatusOne) {
+  SKIP_FOR_THE_WINDOWS_BUILD("X11 only: a Windows session always has its desktop");
+  // An X server of the test's own, so that it can be stopped: it writes its
+  // display number once it takes connections.
+  auto server = std::make_unique<ChildProcess>(
+      "Xvfb", std::vector<std::string>{},
+      std::vector<std::string>{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(server->WaitForOutput("\n", 20.0)) << "Xvfb gave no display";
+  const std::string display = ":" + server->Output().substr(0, server->Output().find('\n'));
+  const std::string err = testing::TempDir() + "display_gone_" + std::to_string(::getpid()) + ".err";
+  ChildProcess program("sh", {"DISPLAY=" + display},
+                       {"-c", "exec \"$0\" 2> \"$1\"", ProgramUnderTest(), err});
+  program.Write("5 100 0 1 1\n");
+  ASSERT_TRUE(program.WaitForOutput(kPause, 20.0)) << program.Output();
+  server.reset();  // the display goes away while nothing of the program's is on it
+  EXPECT_EQ(program.Wait(30.0), 1);
+  EXPECT_EQ(program.Output(), kDialogue + kPause) << "nothing after the pause";
+  std::stringstream message;
+  message << std::ifstream(err).rdbuf();
+  const std::string text = message.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("display"), std::string::npos) << text;
+  std::remove(err.c_str());
 }
 
 TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "simulation/kernels.h"
+#include "simulation/kernel_paths.h"
 #include "tools/sim_process.h"
 
 namespace {
@@ -92,9 +92,8 @@ std::vector<StepCase> Cases() {
 // The --kernels= argument of each path this build has and this processor runs.
 std::vector<std::string> KernelArguments() {
   std::vector<std::string> arguments;
-  for (int i = 0; i < BuiltKernelPathCount(); ++i)
-    if (KernelPathRuns(BuiltKernelPath(i)))
-      arguments.push_back(std::string("step --kernels=") + KernelPathName(BuiltKernelPath(i)));
+  for (KernelPath path : BuiltKernelPaths())
+    if (KernelPathRuns(path)) arguments.push_back(std::string("step --kernels=") + KernelPathName(path));
   return arguments;
 }
 
