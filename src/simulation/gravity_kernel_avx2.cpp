@@ -79,6 +79,10 @@ TARVENNIX_AVX2 inline __m256 Narrow(const Rows& v) {
 }
 // Each double rounded to the nearest float, kept as a double.
 TARVENNIX_AVX2 inline __m256d ToFloat(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+TARVENNIX_AVX2 inline __m256d SplitToFloat(__m256d v) {
+  const __m256d scaled = _mm256_mul_pd(v, _mm256_set1_pd(536870913.0));
+  return _mm256_sub_pd(scaled, _mm256_sub_pd(scaled, v));
+}
 
 // For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
 // which is below twice the window exactly when the shortcut is near halfway.
@@ -138,8 +142,8 @@ bool DividedColumn(const GravityColumns& c, int first, int j, double G, float (&
     if (!ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull)) return false;
     out[0][b] = pull.ax;
     out[1][b] = pull.ay;
-    out[2][b] = pull.bx;
-    out[3][b] = pull.by;
+    out[2][b] = -pull.bx;
+    out[3][b] = -pull.by;
   }
   return true;
 }
@@ -170,8 +174,9 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   const Rows ri = Widen(_mm256_load_ps(c.r + first));
   const Rows ti = Widen(_mm256_load_ps(c.t + first));
   const Rows mi = Widen(_mm256_load_ps(c.m + first));
-  const __m256d minusG = _mm256_set1_pd(-G);
-  const Rows B{_mm256_mul_pd(minusG, mi.lo), _mm256_mul_pd(minusG, mi.hi)};
+  // -B = G m_i: the pulls on the columns are kept negated.
+  const __m256d plusG = _mm256_set1_pd(G);
+  const Rows minusB{_mm256_mul_pd(plusG, mi.lo), _mm256_mul_pd(plusG, mi.hi)};
   Rows vx = Widen(_mm256_load_ps(c.vx + first));
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
   const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
@@ -202,7 +207,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   };
   // 1 / d^3 with d the distance stored as a float.
   auto inverseCubes = [&](const Distances& s) TARVENNIX_AVX2 {
-    const __m256d dlo = ToFloat(s.lo), dhi = ToFloat(s.hi);
+    const __m256d dlo = SplitToFloat(s.lo), dhi = SplitToFloat(s.hi);
     return Rows{_mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dlo, dlo), dlo)),
                 _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
   };
@@ -227,28 +232,25 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     const Rows dx{_mm256_load_pd(kept[0]), _mm256_load_pd(kept[1])};
     const Rows dy{_mm256_load_pd(kept[2]), _mm256_load_pd(kept[3])};
     const __m256d A = _mm256_broadcast_sd(c.A + j);
-    const Rows ax{_mm256_mul_pd(_mm256_mul_pd(dx.lo, A), inverse.lo),
-                  _mm256_mul_pd(_mm256_mul_pd(dx.hi, A), inverse.hi)};
-    const Rows ay{_mm256_mul_pd(_mm256_mul_pd(A, dy.lo), inverse.lo),
-                  _mm256_mul_pd(_mm256_mul_pd(A, dy.hi), inverse.hi)};
-    Rows pax, pay, pbx, pby;
+    const Rows k{_mm256_mul_pd(A, inverse.lo), _mm256_mul_pd(A, inverse.hi)};
+    const Rows ax{_mm256_mul_pd(dx.lo, k.lo), _mm256_mul_pd(dx.hi, k.hi)};
+    const Rows ay{_mm256_mul_pd(dy.lo, k.lo), _mm256_mul_pd(dy.hi, k.hi)};
+    Rows pax, pay, pbx, pby;  // pbx, pby: the column's pulls, negated
     __m256i near;
-    pax = {ToFloat(ax.lo), ToFloat(ax.hi)};
-    pay = {ToFloat(ay.lo), ToFloat(ay.hi)};
+    pax = {SplitToFloat(ax.lo), SplitToFloat(ax.hi)};
+    pay = {SplitToFloat(ay.lo), SplitToFloat(ay.hi)};
     if constexpr (kEqualMasses) {
       // B = -A exactly, so the pulls on the column are the negated pulls on
       // the rows, and near a halfway point exactly when those are.
-      const __m256d sign = _mm256_set1_pd(-0.0);
-      pbx = {_mm256_xor_pd(pax.lo, sign), _mm256_xor_pd(pax.hi, sign)};
-      pby = {_mm256_xor_pd(pay.lo, sign), _mm256_xor_pd(pay.hi, sign)};
+      pbx = pax;
+      pby = pay;
       near = _mm256_min_epu32(FromHalfway(ax), FromHalfway(ay));
     } else {
-      const Rows bx{_mm256_mul_pd(_mm256_mul_pd(dx.lo, B.lo), inverse.lo),
-                    _mm256_mul_pd(_mm256_mul_pd(dx.hi, B.hi), inverse.hi)};
-      const Rows by{_mm256_mul_pd(_mm256_mul_pd(B.lo, dy.lo), inverse.lo),
-                    _mm256_mul_pd(_mm256_mul_pd(B.hi, dy.hi), inverse.hi)};
-      pbx = {ToFloat(bx.lo), ToFloat(bx.hi)};
-      pby = {ToFloat(by.lo), ToFloat(by.hi)};
+      const Rows kb{_mm256_mul_pd(minusB.lo, inverse.lo), _mm256_mul_pd(minusB.hi, inverse.hi)};
+      const Rows bx{_mm256_mul_pd(dx.lo, kb.lo), _mm256_mul_pd(dx.hi, kb.hi)};
+      const Rows by{_mm256_mul_pd(dy.lo, kb.lo), _mm256_mul_pd(dy.hi, kb.hi)};
+      pbx = {SplitToFloat(bx.lo), SplitToFloat(bx.hi)};
+      pby = {SplitToFloat(by.lo), SplitToFloat(by.hi)};
       near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
                               _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
     }
@@ -319,8 +321,8 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
     __m256d vy[kQuads] = {vy0.lo, vy0.hi, vy1.lo, vy1.hi};
     for (int b = 0; b < kRows; ++b) {
       for (int q = 0; q < kQuads; ++q) {
-        vy[q] = ToFloat(_mm256_fmadd_pd(t[q], _mm256_load_pd(pullY[b] + 4 * q), vy[q]));
-        vx[q] = ToFloat(_mm256_fmadd_pd(t[q], _mm256_load_pd(pullX[b] + 4 * q), vx[q]));
+        vy[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pullY[b] + 4 * q), vy[q]));
+        vx[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pullX[b] + 4 * q), vx[q]));
       }
     }
     _mm256_store_ps(c.vx + j, Narrow({vx[0], vx[1]}));
@@ -331,8 +333,8 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];
     for (int b = 0; b < kRows; ++b) {
-      vy = Accumulate(vy, c.t[j], static_cast<float>(c.higherY[j][b]));
-      vx = Accumulate(vx, c.t[j], static_cast<float>(c.higherX[j][b]));
+      vy = Accumulate(vy, c.t[j], -static_cast<float>(c.higherY[j][b]));
+      vx = Accumulate(vx, c.t[j], -static_cast<float>(c.higherX[j][b]));
     }
     c.vx[j] = vx;
     c.vy[j] = vy;
