@@ -22,10 +22,17 @@
 // - dx * dx + dy * dy and t * a + v are done with fused multiply-add. Both
 //   products are exact in double (two floats), so fusing skips a rounding
 //   that had nothing to round.
-// - While every mass is the same, B = -G m_i is exactly -A = -(m_j G), so
-//   the pulls on the column planets are taken as the negated pulls on the
-//   rows, which they are to the bit.
-// - dx * A / d / d / d becomes dx * A * (1 / d^3). The two differ by a few
+// - The pulls on the column planets are kept negated (-B = G m_i in place of
+//   B), and their chains subtract them: t * (-b) + v and -(t * b) + v are
+//   the same number. While every mass is the same, -B = A exactly, so the
+//   negated pulls on the columns are the pulls on the rows, to the bit.
+// - The distance d and the shortcut pulls are narrowed to float by Dekker's
+//   split (s = v (2^29 + 1), then s - (s - v)): the nearest double with 24
+//   significant bits, ties to even, which is the nearest float for every v
+//   whose float is normal or zero, signs of zeros included. The range proof
+//   keeps those values there; the chains, which it does not bound, narrow
+//   by conversion.
+// - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few
 //   units in the last place of a double, and they narrow to the same float
 //   unless the shortcut lies near a halfway point between two floats. Every
 //   column step checks its pulls for that (a low-half shuffle and an add, an
@@ -79,6 +86,8 @@ TARVENNIX_AVX2 inline __m256 Narrow(const Rows& v) {
 }
 // Each double rounded to the nearest float, kept as a double.
 TARVENNIX_AVX2 inline __m256d ToFloat(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+// The same for doubles whose float is normal or zero, in three arithmetic
+// operations, which take about half as long as the two conversions.
 TARVENNIX_AVX2 inline __m256d SplitToFloat(__m256d v) {
   const __m256d scaled = _mm256_mul_pd(v, _mm256_set1_pd(536870913.0));
   return _mm256_sub_pd(scaled, _mm256_sub_pd(scaled, v));
@@ -89,8 +98,8 @@ TARVENNIX_AVX2 inline __m256d SplitToFloat(__m256d v) {
 // The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2, 3, 6, 7: only
 // "is any of them near?" is asked of the result, never which.
 //
-// The window: the shortcut takes five roundings (d^2, d^3, 1 / d^3, dx * A
-// and the product), the divided form four, each within half a unit in the
+// The window: the shortcut takes five roundings (d^2, d^3, 1 / d^3, A / d^3
+// and dx times it), the divided form four, each within half a unit in the
 // last place of a double; together the two differ by under 20 units, so a
 // window of 64 units on either side of a halfway point holds every case in
 // which they could narrow to different floats, with room to spare.
@@ -155,7 +164,7 @@ struct Distances {
 };
 
 // Rows first .. first + 7 against every column j in [from, n): the rows'
-// own chains, and the pulls on the columns kept in higherX, higherY.
+// own chains, and the pulls on the columns kept, negated, in higherX, higherY.
 // kGeneralPath, with the rows' velocities untouched, when a pair at distance
 // 0 (or so close that its pull is not finite) means the block must leave that
 // pair alone; kOverlap, with stopAtOverlap, when a pair overlaps.

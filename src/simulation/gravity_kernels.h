@@ -29,8 +29,8 @@ struct GravityColumns {
   alignas(32) double rd[kSize];  // r, widened
 
   // Pulls of one block of rows on the higher planets, column after column:
-  // higherX[j][b] is the x pull of row b of the block on planet j, a float
-  // kept in double for the sums it goes into.
+  // higherX[j][b] is the x pull of row b of the block on planet j, negated:
+  // a float kept in double for the sums it goes into.
   alignas(32) double higherX[kMaxPlanets][kRowBlock];
   alignas(32) double higherY[kMaxPlanets][kRowBlock];
 

@@ -111,6 +111,23 @@ TEST_P(GravityKernelTest, AChainStepOnADoubleRoundingTieRoundsTwice) {
   }
 }
 
+TEST_P(GravityKernelTest, ADistanceHalfwayBetweenTwoFloatsRoundsToEven) {
+  // 388131^2 + 16777180^2 = 16781669^2: scaled by 2^-20, a pair whose
+  // distance is exactly 16781669 2^-20, halfway between the floats 16781668
+  // and 16781670 (times 2^-20). It rounds to the even one, 16781668; rounded
+  // the other way, every pull of the pair moves by a few units of a float.
+  const float dx = 388131 * 0x1p-20f, dy = 16777180 * 0x1p-20f;
+  const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+  ASSERT_EQ(distance, 16781669 * 0x1p-20);
+  ASSERT_TRUE(SameBits(static_cast<float>(distance), 16781668 * 0x1p-20f));
+  for (const SlotPair& pair : kSlotPairs) {
+    FarRing(32);
+    Place(pair.low, {1, 2, 0, 0, 1, 1});
+    Place(pair.high, {1 + dx, 2 + dy, 0, 0, 1, 1});
+    ASSERT_TRUE(SameAsPlainLoop(0.5f)) << "slots " << pair.low << ", " << pair.high;
+  }
+}
+
 TEST_P(GravityKernelTest, FramesBeyondTheProvenRange) {
   struct Case {
     const char* name;
