@@ -291,25 +291,36 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
 }
 
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
-// 4-7, from first), turned into four rows, each holding the four columns.
+// 4-7, from first), turned into four rows, each holding the four columns:
+// the loads put columns 0 and 2 (1 and 3) side by side, halves of two rows
+// each, and one unpack per row takes its four.
 TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m256d (&out)[4]) {
-  const __m256d c0 = _mm256_load_pd(in[0] + first), c1 = _mm256_load_pd(in[1] + first);
-  const __m256d c2 = _mm256_load_pd(in[2] + first), c3 = _mm256_load_pd(in[3] + first);
-  const __m256d t0 = _mm256_unpacklo_pd(c0, c1), t1 = _mm256_unpackhi_pd(c0, c1);
-  const __m256d t2 = _mm256_unpacklo_pd(c2, c3), t3 = _mm256_unpackhi_pd(c2, c3);
-  out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-  out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-  out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-  out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+  auto pair = [&](int a, int b, int half) TARVENNIX_AVX2 {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(in[a] + first + half)),
+                                _mm_load_pd(in[b] + first + half), 1);
+  };
+  const __m256d r02 = pair(0, 2, 0), r13 = pair(1, 3, 0);  // rows 0 and 1
+  const __m256d s02 = pair(0, 2, 2), s13 = pair(1, 3, 2);  // rows 2 and 3
+  out[0] = _mm256_unpacklo_pd(r02, r13);
+  out[1] = _mm256_unpackhi_pd(r02, r13);
+  out[2] = _mm256_unpacklo_pd(s02, s13);
+  out[3] = _mm256_unpackhi_pd(s02, s13);
 }
 
 // The block's pulls on the planets j in [from, n), each taking the eight rows
-// in order: sixteen planets at a time, two chains (x and y) each.
+// in order: sixteen planets at a time, four at a time in each of two chains
+// (x and y), rows 0-3 and then 4-7 of each four turned as they are taken.
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   constexpr int kColumns = 16, kQuads = kColumns / 4;
   int j = from;
   // Aligned loads of the columns need j to be a multiple of eight: from is.
   for (; j + kColumns <= n; j += kColumns) {
+    const Rows t0 = Widen(_mm256_load_ps(c.t + j)), t1 = Widen(_mm256_load_ps(c.t + j + 8));
+    const __m256d t[kQuads] = {t0.lo, t0.hi, t1.lo, t1.hi};
+    const Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
+    const Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
+    __m256d vx[kQuads] = {vx0.lo, vx0.hi, vx1.lo, vx1.hi};
+    __m256d vy[kQuads] = {vy0.lo, vy0.hi, vy1.lo, vy1.hi};
     alignas(32) double pullX[kRows][kColumns], pullY[kRows][kColumns];
     for (int q = 0; q < kQuads; ++q) {
       for (int half = 0; half < 2; ++half) {
@@ -322,12 +333,6 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
         }
       }
     }
-    const Rows t0 = Widen(_mm256_load_ps(c.t + j)), t1 = Widen(_mm256_load_ps(c.t + j + 8));
-    const __m256d t[kQuads] = {t0.lo, t0.hi, t1.lo, t1.hi};
-    const Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
-    const Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
-    __m256d vx[kQuads] = {vx0.lo, vx0.hi, vx1.lo, vx1.hi};
-    __m256d vy[kQuads] = {vy0.lo, vy0.hi, vy1.lo, vy1.hi};
     for (int b = 0; b < kRows; ++b) {
       for (int q = 0; q < kQuads; ++q) {
         vy[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pullY[b] + 4 * q), vy[q]));
