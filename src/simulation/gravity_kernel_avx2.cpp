@@ -95,8 +95,7 @@ TARVENNIX_AVX2 inline __m256d SplitToFloat(__m256d v) {
 
 // For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
 // which is below twice the window exactly when the shortcut is near halfway.
-// The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2, 3, 6, 7: only
-// "is any of them near?" is asked of the result, never which.
+// The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2, 3, 6, 7.
 //
 // The window: the shortcut takes five roundings (d^2, d^3, 1 / d^3, A / d^3
 // and dx times it), the divided form four, each within half a unit in the
@@ -141,11 +140,14 @@ TARVENNIX_AVX2 bool PullTriangle(GravityColumns& c, int first, int rows, double 
   return true;
 }
 
-// The divided pulls of rows first .. first + 7 against column j, when the
-// shortcut came near a halfway point or a pair of the column overlaps. False
-// when one of them is not finite.
-bool DividedColumn(const GravityColumns& c, int first, int j, double G, float (&out)[4][kRows]) {
+// The divided pulls of the rows first + b against column j for every b in
+// rows (a bit per row), written over the shortcut's in out, the column's
+// pulls negated: for the rows whose shortcut came near a halfway point or
+// whose pair overlaps. False when one of them is not finite.
+bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, double G,
+                 double (&out)[4][kRows]) {
   for (int b = 0; b < kRows; ++b) {
+    if ((rows >> b & 1) == 0) continue;
     const int i = first + b;
     PairPull pull;
     if (!ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull)) return false;
@@ -190,7 +192,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
   const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
   const __m256d one = _mm256_set1_pd(1.0);
-  int overlaps[4];  // [column & 3]: a pair of the column overlaps
+  unsigned overlaps[4];  // [column & 3]: the rows whose pair with the column overlaps, a bit each
 
   // The coordinate differences of a column, kept for the two steps between
   // its square roots and its pulls.
@@ -209,9 +211,9 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     const Distances s{_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
                       _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
     const __m256d rj = _mm256_broadcast_sd(c.rd + j);
-    overlaps[j & 3] =
-        _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ),
-                                        _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)));
+    overlaps[j & 3] = static_cast<unsigned>(
+        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ)) |
+        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)) << 4);
     return s;
   };
   // 1 / d^3 with d the distance stored as a float.
@@ -265,15 +267,26 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     }
     inverse = nextInverse;
 
-    if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(twiceWindow, near)) | overlaps[j & 3]) != 0,
-                         0)) {
+    const unsigned nearLanes =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(twiceWindow, near))));
+    if (__builtin_expect((nearLanes | overlaps[j & 3]) != 0, 0)) {
       if (stopAtOverlap && overlaps[j & 3] != 0) return kOverlap;
-      float divided[4][kRows];
-      if (!DividedColumn(c, first, j, G, divided)) return kGeneralPath;
-      pax = Widen(_mm256_loadu_ps(divided[0]));
-      pay = Widen(_mm256_loadu_ps(divided[1]));
-      pbx = Widen(_mm256_loadu_ps(divided[2]));
-      pby = Widen(_mm256_loadu_ps(divided[3]));
+      // The lanes of near hold the rows 0, 1, 4, 5, 2, 3, 6, 7.
+      const unsigned nearRows = (nearLanes & 0xC3u) | (nearLanes & 0x0Cu) << 2 | (nearLanes & 0x30u) >> 2;
+      alignas(32) double pulls[4][kRows];
+      _mm256_store_pd(pulls[0], pax.lo);
+      _mm256_store_pd(pulls[0] + 4, pax.hi);
+      _mm256_store_pd(pulls[1], pay.lo);
+      _mm256_store_pd(pulls[1] + 4, pay.hi);
+      _mm256_store_pd(pulls[2], pbx.lo);
+      _mm256_store_pd(pulls[2] + 4, pbx.hi);
+      _mm256_store_pd(pulls[3], pby.lo);
+      _mm256_store_pd(pulls[3] + 4, pby.hi);
+      if (!DividedRows(c, first, j, nearRows | overlaps[j & 3], G, pulls)) return kGeneralPath;
+      pax = {_mm256_load_pd(pulls[0]), _mm256_load_pd(pulls[0] + 4)};
+      pay = {_mm256_load_pd(pulls[1]), _mm256_load_pd(pulls[1] + 4)};
+      pbx = {_mm256_load_pd(pulls[2]), _mm256_load_pd(pulls[2] + 4)};
+      pby = {_mm256_load_pd(pulls[3]), _mm256_load_pd(pulls[3] + 4)};
     }
 
     vy.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
