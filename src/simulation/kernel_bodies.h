@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kScreenChunk = 64;
+constexpr int kScreenPart = 8;
 
 // The screen of one pair (k, l), with the float operations merge_screen.h
 // gives: 1 when it might overlap.
@@ -40,13 +41,19 @@ TARVENNIX_KERNEL_TARGET inline bool AnyMightOverlap(const MergeColumns& c, int f
   return any != 0;
 }
 
+// A chunk that holds a candidate is searched again eight slots a step, and
+// only the eight that hold it one by one.
 TARVENNIX_KERNEL_TARGET int NextCandidateKernel(const MergeColumns& c, int k, int from, int count) {
   const float xk = c.x[k], yk = c.y[k], rk = c.r[k];
   for (int start = from; start < count; start += kScreenChunk) {
     const int end = start + kScreenChunk < count ? start + kScreenChunk : count;
     if (!AnyMightOverlap(c, start, end, xk, yk, rk)) continue;
-    for (int l = start; l < end; ++l)
-      if (MightOverlap(c, l, xk, yk, rk)) return l;
+    for (int part = start; part < end; part += kScreenPart) {
+      const int partEnd = part + kScreenPart < end ? part + kScreenPart : end;
+      if (!AnyMightOverlap(c, part, partEnd, xk, yk, rk)) continue;
+      for (int l = part; l < partEnd; ++l)
+        if (MightOverlap(c, l, xk, yk, rk)) return l;
+    }
   }
   return count;
 }
