@@ -7,8 +7,10 @@
 // loop: first the pulls of the planets below it, row by row, then those of
 // the planets above it, column by column.
 //
-// How. The rows are taken eight at a time. Within a block, the pairs among
-// its own eight planets (a triangle of 28) go one by one. The rest of the
+// How. The rows are taken eight at a time. Within a block, the pulls of the
+// pairs among its own eight planets (a triangle of 28) are taken as a step of
+// eight columns, like the rest, and then applied one pair after another (one
+// by one altogether in a last block of fewer than eight). The rest of the
 // block is a rectangle, eight rows against every higher column: one step per
 // column computes its eight pairs with the rows in the lanes, so the eight
 // rows' own chains run side by side in registers. The pulls on the column
@@ -177,9 +179,16 @@ enum RectangleResult { kPulled, kGeneralPath, kOverlap };
 // divider always has work that does not wait on its own last result.
 // kEqualMasses: every planet has the same mass, as in every run until its
 // first merge.
-template <bool kEqualMasses>
+//
+// kOwnBlock: the columns are the block's own eight planets (from = first,
+// n = first + 8), of which column b + 1 .. 7 pairs with row b. Then the pulls
+// of those pairs are only kept, the rows' in own[column - first][x or y]
+// and the columns' in higherX, higherY, for PullOwnBlock to apply in pair
+// order; the other lanes (a planet with itself, and each pair a second time)
+// are never looked at.
+template <bool kEqualMasses, bool kOwnBlock = false>
 TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int from, int n, double G,
-                                             bool stopAtOverlap) {
+                                             bool stopAtOverlap, double (*own)[2][kRows] = nullptr) {
   const __m256 xi = _mm256_load_ps(c.x + first);
   const __m256 yi = _mm256_load_ps(c.y + first);
   const Rows ri = Widen(_mm256_load_ps(c.r + first));
@@ -267,8 +276,14 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     }
     inverse = nextInverse;
 
-    const unsigned nearLanes =
+    unsigned nearLanes =
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(twiceWindow, near))));
+    if constexpr (kOwnBlock) {
+      const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
+      // The same rows as lanes (rows 0, 1, 4, 5, 2, 3, 6, 7).
+      nearLanes &= (rowsBelow & 0xC3u) | (rowsBelow & 0x30u) >> 2 | (rowsBelow & 0x0Cu) << 2;
+      overlaps[j & 3] &= rowsBelow;
+    }
     if (__builtin_expect((nearLanes | overlaps[j & 3]) != 0, 0)) {
       if (stopAtOverlap && overlaps[j & 3] != 0) return kOverlap;
       // The lanes of near hold the rows 0, 1, 4, 5, 2, 3, 6, 7.
@@ -289,18 +304,50 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       pby = {_mm256_load_pd(pulls[3]), _mm256_load_pd(pulls[3] + 4)};
     }
 
-    vy.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
-    vy.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
-    vx.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
-    vx.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
+    if constexpr (kOwnBlock) {
+      _mm256_store_pd(own[j - first][0], pax.lo);
+      _mm256_store_pd(own[j - first][0] + 4, pax.hi);
+      _mm256_store_pd(own[j - first][1], pay.lo);
+      _mm256_store_pd(own[j - first][1] + 4, pay.hi);
+    } else {
+      vy.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
+      vy.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
+      vx.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
+      vx.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
+    }
     _mm256_store_pd(c.higherX[j], pbx.lo);
     _mm256_store_pd(c.higherX[j] + 4, pbx.hi);
     _mm256_store_pd(c.higherY[j], pby.lo);
     _mm256_store_pd(c.higherY[j] + 4, pby.hi);
   }
-  _mm256_store_ps(c.vx + first, Narrow(vx));
-  _mm256_store_ps(c.vy + first, Narrow(vy));
+  if constexpr (!kOwnBlock) {
+    _mm256_store_ps(c.vx + first, Narrow(vx));
+    _mm256_store_ps(c.vy + first, Narrow(vy));
+  }
   return kPulled;
+}
+
+// The pairs among a whole block's own eight planets: their pulls taken eight
+// a step (PullRectangle's kOwnBlock), then applied one pair after another in
+// the plain loop's order. False, with nothing applied, when PullTriangle must
+// take the block instead: a pair whose divided pull is not finite (left
+// alone) or, with stopAtOverlap, a pair that overlaps.
+template <bool kEqualMasses>
+TARVENNIX_AVX2 bool PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
+  alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
+  if (PullRectangle<kEqualMasses, true>(c, first, first, first + kRows, G, stopAtOverlap, own) != kPulled)
+    return false;
+  for (int b = 0; b < kRows; ++b) {
+    const int i = first + b;
+    for (int col = b + 1; col < kRows; ++col) {
+      const int j = first + col;
+      c.vy[i] = Accumulate(c.vy[i], c.t[i], static_cast<float>(own[col][1][b]));
+      c.vx[i] = Accumulate(c.vx[i], c.t[i], static_cast<float>(own[col][0][b]));
+      c.vy[j] = Accumulate(c.vy[j], c.t[j], -static_cast<float>(c.higherY[j][b]));
+      c.vx[j] = Accumulate(c.vx[j], c.t[j], -static_cast<float>(c.higherX[j][b]));
+    }
+  }
+  return true;
 }
 
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
@@ -452,7 +499,9 @@ TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool st
       keptVx[b] = c.vx[first + b];
       keptVy[b] = c.vy[first + b];
     }
-    if (!PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
+    const bool ownPulled = rows == kRows && (equalMasses ? PullOwnBlock<true>(c, first, G, stopAtOverlap)
+                                                         : PullOwnBlock<false>(c, first, G, stopAtOverlap));
+    if (!ownPulled && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
     if (rows < kRows || first + kRows == n) continue;
     const RectangleResult result = equalMasses
                                        ? PullRectangle<true>(c, first, first + kRows, n, G, stopAtOverlap)

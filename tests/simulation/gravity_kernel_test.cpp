@@ -71,10 +71,11 @@ PlanetTable GravityKernelTest::plain;
 struct SlotPair {
   int low, high;
 };
-// Among the block's own rows, in the pipelined rectangle (the higher planet
-// taken sixteen at a time, or one at a time at the end), in either half of
-// the lanes.
-const SlotPair kSlotPairs[] = {{0, 1}, {3, 6}, {0, 8}, {5, 13}, {2, 27}, {9, 20}, {15, 31}};
+// Among the block's own rows (rows 2 and 4 too, which the kernel's lanes
+// hold out of order), in the pipelined rectangle (the higher planet taken
+// sixteen at a time, or one at a time at the end), in either half of the
+// lanes.
+const SlotPair kSlotPairs[] = {{0, 1}, {3, 6}, {2, 4}, {0, 8}, {5, 13}, {2, 27}, {9, 20}, {15, 31}};
 
 TEST_P(GravityKernelTest, TheWorkedExampleWhereverItsPairSits) {
   // G = 125, t = 0.5: mass 1 at rest at (0, 0) and mass 2 at rest at (3, 4)
