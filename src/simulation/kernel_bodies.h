@@ -29,7 +29,9 @@ TARVENNIX_KERNEL_TARGET inline int MightOverlap(const MergeColumns& c, int l, fl
   const float dy = c.y[l] - yk;
   const float q = dx * dx + dy * dy;
   const float s = rk + c.r[l];
-  return (s >= 0.0f) & ((s * s * kScreenMargin >= q) | (q < kTinySquare));
+  // Adding the tiny square passes every pair whose squared distance is below
+  // it, and takes nothing away from the margin.
+  return (s >= 0.0f) & (s * s * kScreenMargin + kTinySquare >= q);
 }
 
 // Whether any l in [from, to) might overlap k: a reduction the compiler

@@ -6,8 +6,9 @@
 // floats many pairs a step, so that only those take the exact test.
 //
 // What it computes. For a planet k and the slots after it, the first slot l
-// whose pair passes (rk + rl)^2 * (1 + 2^-18) >= dx^2 + dy^2 in float, or
-// whose squared distance is tiny, with rk + rl not negative.
+// whose pair passes (rk + rl)^2 * (1 + 2^-18) + 2^-100 >= dx^2 + dy^2 in
+// float, with rk + rl not negative: a pair whose squared distance is tiny
+// (below 2^-100) always passes.
 //
 // Why it is exact. It decides nothing itself: the pass still tests every
 // pair it passes with the exact test in double. It only must never turn away
