@@ -179,6 +179,23 @@ TEST_P(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
   EXPECT_LT(merges, 100);
 }
 
+TEST_P(FastPassesTest, PairsTooCloseForTheScreensFloatsStillMerge) {
+  // (0, 0) and (0x1.08p-75, 0x1.08p-75) with radii 0x1.b8p-76: the radii add
+  // up to more than the distance (0x1.755ap-75), so the pair merges; in
+  // float, dx^2 and dy^2 are subnormal and round up to 2^-149 each while
+  // (rk + rl)^2 rounds down to 2^-149, so only the screen's allowance for
+  // tiny squares lets the pair through. Among eleven others, far apart.
+  for (const int low : {0, 5}) {
+    std::mt19937 rng(8);
+    Cluster(12, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
+    const int high = low + 4;
+    table.planets[low].position = sf::Vector2f(0.0f, 0.0f);
+    table.planets[high].position = sf::Vector2f(0x1.08p-75f, 0x1.08p-75f);
+    table.radii[low] = table.radii[high] = 0x1.b8p-76f;
+    EXPECT_EQ(RunFrames({0.0f}), 1) << "slots " << low << " and " << high;
+  }
+}
+
 TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   // Found by searching random pairs under G = 100000: for each, one pull
   // computed as dx * A * (1 / d^3) narrows to a different float than
