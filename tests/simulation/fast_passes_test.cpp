@@ -215,9 +215,10 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   };
   settings.G = 100000.0f;
   // The pair sits among others, in the slots of a block's own rows (rows 3
-  // and 4 too, which the kernel's lanes hold out of order), of the rectangle
-  // beside them, and of its last columns.
-  const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {3, 37}, {1, 34}};
+  // and 4 too, which the kernel's lanes hold out of order), of the last
+  // block, which has only six, of the rectangle beside them, and of its last
+  // columns.
+  const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}};
   for (const auto& pair : pairs) {
     for (const auto& slot : slots) {
       std::mt19937 rng(5);
