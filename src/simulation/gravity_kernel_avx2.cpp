@@ -367,37 +367,49 @@ TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m25
   out[3] = _mm256_unpackhi_pd(s02, s13);
 }
 
+// The block's pulls on sixteen planets from j, turned so that row b's pulls
+// on planets j + 4q .. j + 4q + 3 are pulls[x or y][b][4q ..]; step part of
+// eight (a quarter of the sixteen, rows 0-3 or 4-7).
+constexpr int kHigherColumns = 16;
+using TurnedPulls = double[2][kRows][kHigherColumns];
+TARVENNIX_AVX2 inline void TurnPart(const GravityColumns& c, int j, int part, TurnedPulls& pulls) {
+  const int q = part / 2, half = part % 2;
+  __m256d rowsX[4], rowsY[4];
+  Transpose(c.higherX + j + 4 * q, 4 * half, rowsX);
+  Transpose(c.higherY + j + 4 * q, 4 * half, rowsY);
+  for (int b = 0; b < 4; ++b) {
+    _mm256_store_pd(pulls[0][4 * half + b] + 4 * q, rowsX[b]);
+    _mm256_store_pd(pulls[1][4 * half + b] + 4 * q, rowsY[b]);
+  }
+}
+
 // The block's pulls on the planets j in [from, n), each taking the eight rows
-// in order: sixteen planets at a time, four at a time in each of two chains
-// (x and y), rows 0-3 and then 4-7 of each four turned as they are taken.
+// in order: sixteen planets at a time, two chains (x and y) of four each.
+// The chains of one sixteen wait on their own last step; the turning of the
+// next sixteen, which waits on nothing, is laid between their steps so that
+// the processor always has work that does not wait.
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
-  constexpr int kColumns = 16, kQuads = kColumns / 4;
+  constexpr int kQuads = kHigherColumns / 4;
+  alignas(32) TurnedPulls turned[2];
   int j = from;
   // Aligned loads of the columns need j to be a multiple of eight: from is.
-  for (; j + kColumns <= n; j += kColumns) {
+  if (j + kHigherColumns <= n)
+    for (int part = 0; part < kRows; ++part) TurnPart(c, j, part, turned[0]);
+  for (int now = 0; j + kHigherColumns <= n; j += kHigherColumns, now ^= 1) {
+    const bool another = j + 2 * kHigherColumns <= n;
     const Rows t0 = Widen(_mm256_load_ps(c.t + j)), t1 = Widen(_mm256_load_ps(c.t + j + 8));
     const __m256d t[kQuads] = {t0.lo, t0.hi, t1.lo, t1.hi};
     const Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
     const Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
     __m256d vx[kQuads] = {vx0.lo, vx0.hi, vx1.lo, vx1.hi};
     __m256d vy[kQuads] = {vy0.lo, vy0.hi, vy1.lo, vy1.hi};
-    alignas(32) double pullX[kRows][kColumns], pullY[kRows][kColumns];
-    for (int q = 0; q < kQuads; ++q) {
-      for (int half = 0; half < 2; ++half) {
-        __m256d rowsX[4], rowsY[4];
-        Transpose(c.higherX + j + 4 * q, 4 * half, rowsX);
-        Transpose(c.higherY + j + 4 * q, 4 * half, rowsY);
-        for (int b = 0; b < 4; ++b) {
-          _mm256_store_pd(pullX[4 * half + b] + 4 * q, rowsX[b]);
-          _mm256_store_pd(pullY[4 * half + b] + 4 * q, rowsY[b]);
-        }
-      }
-    }
+    const TurnedPulls& pulls = turned[now];
     for (int b = 0; b < kRows; ++b) {
       for (int q = 0; q < kQuads; ++q) {
-        vy[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pullY[b] + 4 * q), vy[q]));
-        vx[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pullX[b] + 4 * q), vx[q]));
+        vy[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[1][b] + 4 * q), vy[q]));
+        vx[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[0][b] + 4 * q), vx[q]));
       }
+      if (another) TurnPart(c, j + kHigherColumns, b, turned[now ^ 1]);
     }
     _mm256_store_ps(c.vx + j, Narrow({vx[0], vx[1]}));
     _mm256_store_ps(c.vx + j + 8, Narrow({vx[2], vx[3]}));
