@@ -189,8 +189,11 @@ enum RectangleResult { kPulled, kGeneralPath, kOverlap };
 template <bool kEqualMasses, bool kOwnBlock = false>
 TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int from, int n, double G,
                                              bool stopAtOverlap, double (*own)[2][kRows] = nullptr) {
-  const __m256 xi = _mm256_load_ps(c.x + first);
-  const __m256 yi = _mm256_load_ps(c.y + first);
+  // The rows' coordinates in halves of four: the differences are taken and
+  // widened half by half, with no shuffle across the halves, whose unit the
+  // conversions need.
+  const __m128 xiLo = _mm_load_ps(c.x + first), xiHi = _mm_load_ps(c.x + first + 4);
+  const __m128 yiLo = _mm_load_ps(c.y + first), yiHi = _mm_load_ps(c.y + first + 4);
   const Rows ri = Widen(_mm256_load_ps(c.r + first));
   const Rows ti = Widen(_mm256_load_ps(c.t + first));
   const Rows mi = Widen(_mm256_load_ps(c.m + first));
@@ -210,8 +213,9 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   // Square roots of column j; c.rd of the two padding columns past n is not
   // a number, so they never count as overlapping.
   auto distances = [&](int j) TARVENNIX_AVX2 {
-    const Rows dx = Widen(_mm256_sub_ps(_mm256_broadcast_ss(c.x + j), xi));
-    const Rows dy = Widen(_mm256_sub_ps(_mm256_broadcast_ss(c.y + j), yi));
+    const __m128 xj = _mm_broadcast_ss(c.x + j), yj = _mm_broadcast_ss(c.y + j);
+    const Rows dx{_mm256_cvtps_pd(_mm_sub_ps(xj, xiLo)), _mm256_cvtps_pd(_mm_sub_ps(xj, xiHi))};
+    const Rows dy{_mm256_cvtps_pd(_mm_sub_ps(yj, yiLo)), _mm256_cvtps_pd(_mm_sub_ps(yj, yiHi))};
     double(*kept)[4] = differences[j & 3];
     _mm256_store_pd(kept[0], dx.lo);
     _mm256_store_pd(kept[1], dx.hi);
@@ -352,12 +356,14 @@ TARVENNIX_AVX2 bool PullOwnBlock(GravityColumns& c, int first, double G, bool st
 
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
 // 4-7, from first), turned into four rows, each holding the four columns:
-// the loads put columns 0 and 2 (1 and 3) side by side, halves of two rows
-// each, and one unpack per row takes its four.
+// columns 0 and 2 (1 and 3) side by side, halves of two rows each, loaded
+// as broadcasts and blended, then one unpack per row takes its four. Loads
+// and blends leave the unit that converts between float and double, which
+// the chains keep busy, free; a shuffle across the halves would not.
 TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m256d (&out)[4]) {
   auto pair = [&](int a, int b, int half) TARVENNIX_AVX2 {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(in[a] + first + half)),
-                                _mm_load_pd(in[b] + first + half), 1);
+    return _mm256_blend_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(in[a] + first + half)),
+                           _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(in[b] + first + half)), 0xC);
   };
   const __m256d r02 = pair(0, 2, 0), r13 = pair(1, 3, 0);  // rows 0 and 1
   const __m256d s02 = pair(0, 2, 2), s13 = pair(1, 3, 2);  // rows 2 and 3
