@@ -12,4 +12,6 @@ mkdir -p "$build_dir/fuzz"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$source_dir/tests/fuzz/corpus/"* "$corpus/"
-"$build_dir/fuzz/dialogue_fuzz" -max_total_time="$seconds" -timeout=5 -max_len=4096 -print_final_stats=1 "$corpus"
+# A crash leaves its input in the build folder, never in the working one.
+"$build_dir/fuzz/dialogue_fuzz" -max_total_time="$seconds" -timeout=5 -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix="$build_dir/fuzz/" "$corpus"
