@@ -38,15 +38,15 @@
 //   units in the last place of a double, and they narrow to the same float
 //   unless the shortcut lies near a halfway point between two floats. Every
 //   column step checks its pulls for that (a low-half shuffle and an add, an
-//   and and a min per eight) and divides the column again, pair by pair,
-//   when any is near. The pass runs only on frames where PullsStayInRange
+//   and and a min per eight) and divides again, pair by pair, the pairs that
+//   are near. The pass runs only on frames where PullsStayInRange
 //   has shown that no pull of a pair that does not overlap can overflow or
 //   leave the normal floats, so for such a pair nearness to a halfway point
 //   is the only way the two could differ.
 // The same square root gives the merge test's distance, so the kernel also
 // knows which pairs overlap. Those are not covered by the range proof (a
-// merge pass can leave such a pair at any distance, even 0), so their column
-// is divided pair by pair as well; a pair whose divided pull is not finite
+// merge pass can leave such a pair at any distance, even 0), so they are
+// divided pair by pair as well; a pair whose divided pull is not finite
 // sends its block to the general path, which leaves that pair alone as the
 // plain loop does. Asked to stop at an overlap (stopAtOverlap), the kernel
 // returns false at the first pair that overlaps instead: that is how a frame
@@ -54,11 +54,13 @@
 //
 // How it is tested. tests/simulation/gravity_kernel_test.cpp and
 // fast_passes_test.cpp run both builds of the kernels against the plain pair
-// loops, bit for bit: pairs worked out by hand and a chain step on a double
-// rounding tie, each placed in every region of a block; pairs found where
-// the shortcut rounds the other way; frames that fail the range proof;
-// overlapping and stacked pairs; merging frames; thousands of scattered and
-// clustered planets over many frames.
+// loops, bit for bit: pairs worked out by hand, a chain step on a double
+// rounding tie and a distance on a tie between two floats, each placed in
+// every region of a block (the rows the lanes hold out of order among them);
+// pairs found where the shortcut rounds the other way, there and in a last
+// block of fewer than eight; frames that fail the range proof; overlapping
+// and stacked pairs; merging frames; thousands of scattered and clustered
+// planets over many frames.
 #include <immintrin.h>
 
 #include <cfloat>
