@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kScreenChunk = 64;
+constexpr int kScreenChunk = 32;
 constexpr int kScreenPart = 8;
 
 // The screen of one pair (k, l), with the float operations merge_screen.h
