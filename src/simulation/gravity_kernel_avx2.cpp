@@ -114,6 +114,13 @@ TARVENNIX_AVX2 inline __m256i FromHalfway(const Rows& v) {
   return _mm256_and_si256(shifted, _mm256_set1_epi32(0x1FFFFFFF));
 }
 
+// The lanes of FromHalfway's result hold the rows 0, 1, 4, 5, 2, 3, 6, 7:
+// a bit per lane becomes a bit per row, and a bit per row one per lane, by
+// swapping the middle two pairs of bits.
+inline unsigned LanesAndRows(unsigned bits) {
+  return (bits & 0xC3u) | (bits & 0x0Cu) << 2 | (bits & 0x30u) >> 2;
+}
+
 TARVENNIX_AVX2 inline float Accumulate(float v, float t, float a) {
   return static_cast<float>(static_cast<double>(t) * a + v);
 }
@@ -286,14 +293,12 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(twiceWindow, near))));
     if constexpr (kOwnBlock) {
       const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
-      // The same rows as lanes (rows 0, 1, 4, 5, 2, 3, 6, 7).
-      nearLanes &= (rowsBelow & 0xC3u) | (rowsBelow & 0x30u) >> 2 | (rowsBelow & 0x0Cu) << 2;
+      nearLanes &= LanesAndRows(rowsBelow);
       overlaps[j & 3] &= rowsBelow;
     }
     if (__builtin_expect((nearLanes | overlaps[j & 3]) != 0, 0)) {
       if (stopAtOverlap && overlaps[j & 3] != 0) return kOverlap;
-      // The lanes of near hold the rows 0, 1, 4, 5, 2, 3, 6, 7.
-      const unsigned nearRows = (nearLanes & 0xC3u) | (nearLanes & 0x0Cu) << 2 | (nearLanes & 0x30u) >> 2;
+      const unsigned nearRows = LanesAndRows(nearLanes);
       alignas(32) double pulls[4][kRows];
       _mm256_store_pd(pulls[0], pax.lo);
       _mm256_store_pd(pulls[0] + 4, pax.hi);
@@ -335,14 +340,15 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
 
 // The pairs among a whole block's own eight planets: their pulls taken eight
 // a step (PullRectangle's kOwnBlock), then applied one pair after another in
-// the plain loop's order. False, with nothing applied, when PullTriangle must
-// take the block instead: a pair whose divided pull is not finite (left
-// alone) or, with stopAtOverlap, a pair that overlaps.
+// the plain loop's order. Nothing is applied unless the result is kPulled:
+// kGeneralPath (a pair whose divided pull is not finite, to be left alone)
+// leaves the block to PullTriangle, kOverlap stops the pass.
 template <bool kEqualMasses>
-TARVENNIX_AVX2 bool PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
+TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
   alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
-  if (PullRectangle<kEqualMasses, true>(c, first, first, first + kRows, G, stopAtOverlap, own) != kPulled)
-    return false;
+  const RectangleResult result =
+      PullRectangle<kEqualMasses, true>(c, first, first, first + kRows, G, stopAtOverlap, own);
+  if (result != kPulled) return result;
   for (int b = 0; b < kRows; ++b) {
     const int i = first + b;
     for (int col = b + 1; col < kRows; ++col) {
@@ -353,7 +359,7 @@ TARVENNIX_AVX2 bool PullOwnBlock(GravityColumns& c, int first, double G, bool st
       c.vx[j] = Accumulate(c.vx[j], c.t[j], -static_cast<float>(c.higherX[j][b]));
     }
   }
-  return true;
+  return kPulled;
 }
 
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
@@ -437,13 +443,6 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
 
 }  // namespace
 
-// The summation order. A planet's velocity takes the pulls of the planets
-// below it first, row by row, then those of the planets above it. Blocks go
-// in order, and within a block the triangle comes before the rectangle and
-// the rectangle's pulls on a higher planet are applied row by row
-// (PullHigherPlanets): so after block k, every higher planet has received
-// the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
-// the plain pair loop has it at that point.
 // The range proof's bounds, eight planets a step: the same minima and
 // maxima as BoundsOfColumns (min and max are exact, whatever the order),
 // the last n % 8 planets one at a time. A lane whose value is infinite or
@@ -509,6 +508,13 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
+// The summation order. A planet's velocity takes the pulls of the planets
+// below it first, row by row, then those of the planets above it. Blocks go
+// in order, and within a block the triangle comes before the rectangle and
+// the rectangle's pulls on a higher planet are applied row by row
+// (PullHigherPlanets): so after block k, every higher planet has received
+// the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
+// the plain pair loop has it at that point.
 TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap) {
   bool equalMasses = true;
   for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
@@ -519,9 +525,13 @@ TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool st
       keptVx[b] = c.vx[first + b];
       keptVy[b] = c.vy[first + b];
     }
-    const bool ownPulled = rows == kRows && (equalMasses ? PullOwnBlock<true>(c, first, G, stopAtOverlap)
-                                                         : PullOwnBlock<false>(c, first, G, stopAtOverlap));
-    if (!ownPulled && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
+    // A last block of fewer than eight goes one pair at a time, as does a block
+    // with a pair to leave alone.
+    const RectangleResult own = rows < kRows  ? kGeneralPath
+                                : equalMasses ? PullOwnBlock<true>(c, first, G, stopAtOverlap)
+                                              : PullOwnBlock<false>(c, first, G, stopAtOverlap);
+    if (own == kOverlap) return false;
+    if (own == kGeneralPath && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
     if (rows < kRows || first + kRows == n) continue;
     const RectangleResult result = equalMasses
                                        ? PullRectangle<true>(c, first, first + kRows, n, G, stopAtOverlap)

@@ -6,9 +6,9 @@
 #include "simulation/planet_table.h"
 
 // What the gravity pass (gravity_pass.cpp) and its kernels
-// (gravity_kernel_general.cpp, gravity_kernel_avx2.cpp, kernel_bodies.h) share: the columns
-// they work on, the shortcut formula and its checks, and the kernels' entry
-// points.
+// (gravity_kernel_general.cpp, gravity_kernel_avx2.cpp, kernel_bodies.h)
+// share: the columns they work on, the shortcut formula and its checks, and
+// the kernels' entry points.
 
 // The gravity pass works on columns of floats gathered from the planet
 // records; nothing in them survives from one pass to the next.
@@ -121,8 +121,9 @@ bool PullsStayInRange(const ColumnBounds& bounds, double G);
 void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 
 // The AVX2 fast path (gravity_kernel_avx2.cpp, x86-64 only), the kernel
-// table's pullAllPairs on that path, for frames where PullsStayInRange holds: the pulls of every pair, added
-// to c.vx and c.vy in pair order, exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
+// table's pullAllPairs on that path, for frames where PullsStayInRange
+// holds: the pulls of every pair, added to c.vx and c.vy in pair order,
+// exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
 // distance, as the merge test has it) is not covered by that proof and is
 // divided; a block with a pair whose divided pull is not finite goes through
 // PullBlock instead.
