@@ -32,8 +32,11 @@
 //   split (s = v (2^29 + 1), then s - (s - v)): the nearest double with 24
 //   significant bits, ties to even, which is the nearest float for every v
 //   whose float is normal or zero, signs of zeros included. The range proof
-//   keeps those values there; the chains, which it does not bound, narrow
-//   by conversion.
+//   keeps those values there. The chains' sums narrow by the split too on
+//   frames where ChainSumsNarrowBySplit shows that no sum can come near the
+//   largest float and that a sum below the normal floats is a float already,
+//   until the first pair that overlaps (whose pull no proof bounds); from
+//   that block on, and on every other frame, they narrow by conversion.
 // - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few
 //   units in the last place of a double, and they narrow to the same float
 //   unless the shortcut lies near a halfway point between two floats. Every
@@ -95,6 +98,17 @@ TARVENNIX_AVX2 inline __m256d ToFloat(__m256d v) { return _mm256_cvtps_pd(_mm256
 TARVENNIX_AVX2 inline __m256d SplitToFloat(__m256d v) {
   const __m256d scaled = _mm256_mul_pd(v, _mm256_set1_pd(536870913.0));
   return _mm256_sub_pd(scaled, _mm256_sub_pd(scaled, v));
+}
+// A velocity chain's sum t * a + v rounded to a float: by the split on a
+// frame for which ChainSumsNarrowBySplit holds (kSplitChains), by conversion
+// otherwise.
+template <bool kSplitChains>
+TARVENNIX_AVX2 inline __m256d NarrowSum(__m256d v) {
+  if constexpr (kSplitChains) {
+    return SplitToFloat(v);
+  } else {
+    return ToFloat(v);
+  }
 }
 
 // For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
@@ -181,7 +195,13 @@ struct Distances {
 // kGeneralPath, with the rows' velocities untouched, when a pair at distance
 // 0 (or so close that its pull is not finite) means the block must leave that
 // pair alone; kOverlap, with stopAtOverlap, when a pair overlaps.
-enum RectangleResult { kPulled, kGeneralPath, kOverlap };
+//
+// kSplitChains: the rows' chains narrow by Dekker's split. A pair that
+// overlaps has a pull that the proof of that does not bound; at the first
+// one the step returns kNarrowByConversion, the rows' velocities untouched,
+// and the pass takes the block again, and the rest of the frame, narrowing
+// by conversion.
+enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
 //
 // The loop is pipelined by hand: each step takes the square roots of column
 // j + 2, the division of column j + 1 and the pulls of column j, so the
@@ -195,7 +215,7 @@ enum RectangleResult { kPulled, kGeneralPath, kOverlap };
 // and the columns' in higherX, higherY, for PullOwnBlock to apply in pair
 // order; the other lanes (a planet with itself, and each pair a second time)
 // are never looked at.
-template <bool kEqualMasses, bool kOwnBlock = false>
+template <bool kEqualMasses, bool kOwnBlock, bool kSplitChains>
 TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int from, int n, double G,
                                              bool stopAtOverlap, double (*own)[2][kRows] = nullptr) {
   // The rows' coordinates in halves of four: the differences are taken and
@@ -298,6 +318,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     }
     if (__builtin_expect((nearLanes | overlaps[j & 3]) != 0, 0)) {
       if (stopAtOverlap && overlaps[j & 3] != 0) return kOverlap;
+      if (kSplitChains && overlaps[j & 3] != 0) return kNarrowByConversion;
       const unsigned nearRows = LanesAndRows(nearLanes);
       alignas(32) double pulls[4][kRows];
       _mm256_store_pd(pulls[0], pax.lo);
@@ -321,10 +342,10 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       _mm256_store_pd(own[j - first][1], pay.lo);
       _mm256_store_pd(own[j - first][1] + 4, pay.hi);
     } else {
-      vy.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
-      vy.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
-      vx.lo = ToFloat(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
-      vx.hi = ToFloat(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
+      vy.lo = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
+      vy.hi = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
+      vx.lo = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
+      vx.hi = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
     }
     _mm256_store_pd(c.higherX[j], pbx.lo);
     _mm256_store_pd(c.higherX[j] + 4, pbx.hi);
@@ -342,12 +363,14 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
 // a step (PullRectangle's kOwnBlock), then applied one pair after another in
 // the plain loop's order. Nothing is applied unless the result is kPulled:
 // kGeneralPath (a pair whose divided pull is not finite, to be left alone)
-// leaves the block to PullTriangle, kOverlap stops the pass.
-template <bool kEqualMasses>
+// leaves the block to PullTriangle, kOverlap stops the pass, and
+// kNarrowByConversion (with kSplitChains, a pair that overlaps) has the pass
+// take the block again without the split.
+template <bool kEqualMasses, bool kSplitChains>
 TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
   alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
   const RectangleResult result =
-      PullRectangle<kEqualMasses, true>(c, first, first, first + kRows, G, stopAtOverlap, own);
+      PullRectangle<kEqualMasses, true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
   if (result != kPulled) return result;
   for (int b = 0; b < kRows; ++b) {
     const int i = first + b;
@@ -398,10 +421,12 @@ TARVENNIX_AVX2 inline void TurnPart(const GravityColumns& c, int j, int part, Tu
 }
 
 // The block's pulls on the planets j in [from, n), each taking the eight rows
-// in order: sixteen planets at a time, two chains (x and y) of four each.
-// The chains of one sixteen wait on their own last step; the turning of the
-// next sixteen, which waits on nothing, is laid between their steps so that
-// the processor always has work that does not wait.
+// in order: sixteen planets at a time, two chains (x and y) of four each,
+// narrowed as PullRectangle's kSplitChains says. The chains of one sixteen
+// wait on their own last step; the turning of the next sixteen, which waits
+// on nothing, is laid between their steps so that the processor always has
+// work that does not wait.
+template <bool kSplitChains>
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   constexpr int kQuads = kHigherColumns / 4;
   alignas(32) TurnedPulls turned[2];
@@ -420,8 +445,8 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
     const TurnedPulls& pulls = turned[now];
     for (int b = 0; b < kRows; ++b) {
       for (int q = 0; q < kQuads; ++q) {
-        vy[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[1][b] + 4 * q), vy[q]));
-        vx[q] = ToFloat(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[0][b] + 4 * q), vx[q]));
+        vy[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[1][b] + 4 * q), vy[q]));
+        vx[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[0][b] + 4 * q), vx[q]));
       }
       if (another) TurnPart(c, j + kHigherColumns, b, turned[now ^ 1]);
     }
@@ -441,6 +466,66 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   }
 }
 
+// PullAllPairsAvx2 for frames with and without equal masses. Once a pair
+// that overlaps clears split, every chain narrows by conversion.
+//
+// The summation order. A planet's velocity takes the pulls of the planets
+// below it first, row by row, then those of the planets above it. Blocks go
+// in order, and within a block the triangle comes before the rectangle and
+// the rectangle's pulls on a higher planet are applied row by row
+// (PullHigherPlanets): so after block k, every higher planet has received
+// the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
+// the plain pair loop has it at that point.
+template <bool kEqualMasses>
+TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  for (int first = 0; first < n; first += kRows) {
+    const int rows = first + kRows <= n ? kRows : n - first;
+    float keptVx[kRows], keptVy[kRows];
+    for (int b = 0; b < rows; ++b) {
+      keptVx[b] = c.vx[first + b];
+      keptVy[b] = c.vy[first + b];
+    }
+    // A last block of fewer than eight goes one pair at a time, as does a block
+    // with a pair to leave alone.
+    RectangleResult own = kGeneralPath;
+    if (rows == kRows) {
+      own = split ? PullOwnBlock<kEqualMasses, true>(c, first, G, stopAtOverlap) : kNarrowByConversion;
+      if (own == kNarrowByConversion) {
+        split = false;
+        own = PullOwnBlock<kEqualMasses, false>(c, first, G, stopAtOverlap);
+      }
+    }
+    if (own == kOverlap) return false;
+    // (A block of eight goes one by one only after its own step has cleared
+    // split; a last block of fewer has no pairs after it.)
+    if (own == kGeneralPath && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
+    if (rows < kRows || first + kRows == n) continue;
+    const int from = first + kRows;
+    RectangleResult result = split ? PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap)
+                                   : kNarrowByConversion;
+    if (result == kNarrowByConversion) {
+      split = false;
+      result = PullRectangle<kEqualMasses, false, false>(c, first, from, n, G, stopAtOverlap);
+    }
+    // The general path is only ever needed for a pair that overlaps.
+    if (result == kOverlap || (result == kGeneralPath && stopAtOverlap)) return false;
+    if (result == kPulled) {
+      if (split) {
+        PullHigherPlanets<true>(c, from, n);
+      } else {
+        PullHigherPlanets<false>(c, from, n);
+      }
+    } else {
+      for (int b = 0; b < rows; ++b) {
+        c.vx[first + b] = keptVx[b];
+        c.vy[first + b] = keptVy[b];
+      }
+      PullBlock(c, first, rows, n, G);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // The range proof's bounds, eight planets a step: the same minima and
@@ -456,6 +541,7 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
     const __m256 zero = _mm256_setzero_ps(), largest = _mm256_set1_ps(FLT_MAX);
     __m256 xLow = _mm256_set1_ps(b.xLow), xHigh = xLow, yLow = _mm256_set1_ps(b.yLow), yHigh = yLow;
     __m256 rLow = largest, mLow = largest, mHigh = zero, smallest = largest;
+    __m256 tLow = largest, tHigh = zero, vHigh = zero;
     __m256i notFinite = _mm256_setzero_si256();
     auto check = [&](__m256 v) TARVENNIX_AVX2 {
       const __m256i e = _mm256_and_si256(_mm256_castps_si256(v), exponent);
@@ -464,13 +550,19 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
     for (int i = 0; i < whole; i += kRows) {
       const __m256 x = _mm256_load_ps(c.x + i), y = _mm256_load_ps(c.y + i);
       const __m256 m = _mm256_load_ps(c.m + i), r = _mm256_load_ps(c.r + i);
+      const __m256 t = _mm256_load_ps(c.t + i);
+      const __m256 vx = _mm256_load_ps(c.vx + i), vy = _mm256_load_ps(c.vy + i);
       check(x);
       check(y);
       check(m);
       check(r);
-      check(_mm256_load_ps(c.t + i));
-      check(_mm256_load_ps(c.vx + i));
-      check(_mm256_load_ps(c.vy + i));
+      check(t);
+      check(vx);
+      check(vy);
+      const __m256 at = _mm256_and_ps(t, magnitude);
+      tLow = _mm256_min_ps(tLow, _mm256_blendv_ps(at, largest, _mm256_cmp_ps(at, zero, _CMP_EQ_OQ)));
+      tHigh = _mm256_max_ps(tHigh, at);
+      vHigh = _mm256_max_ps(vHigh, _mm256_max_ps(_mm256_and_ps(vx, magnitude), _mm256_and_ps(vy, magnitude)));
       xLow = _mm256_min_ps(xLow, x);
       xHigh = _mm256_max_ps(xHigh, x);
       yLow = _mm256_min_ps(yLow, y);
@@ -483,7 +575,7 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
       smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(ax, largest, _mm256_cmp_ps(ax, zero, _CMP_EQ_OQ)));
       smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(ay, largest, _mm256_cmp_ps(ay, zero, _CMP_EQ_OQ)));
     }
-    alignas(32) float lanes[8][kRows];
+    alignas(32) float lanes[11][kRows];
     _mm256_store_ps(lanes[0], xLow);
     _mm256_store_ps(lanes[1], xHigh);
     _mm256_store_ps(lanes[2], yLow);
@@ -492,6 +584,9 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
     _mm256_store_ps(lanes[5], mLow);
     _mm256_store_ps(lanes[6], mHigh);
     _mm256_store_ps(lanes[7], smallest);
+    _mm256_store_ps(lanes[8], tLow);
+    _mm256_store_ps(lanes[9], tHigh);
+    _mm256_store_ps(lanes[10], vHigh);
     for (int lane = 0; lane < kRows; ++lane) {
       b.xLow = std::fmin(b.xLow, lanes[0][lane]);
       b.xHigh = std::fmax(b.xHigh, lanes[1][lane]);
@@ -501,6 +596,9 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
       b.mLow = std::fmin(b.mLow, lanes[5][lane]);
       b.mHigh = std::fmax(b.mHigh, lanes[6][lane]);
       b.smallest = std::fmin(b.smallest, lanes[7][lane]);
+      b.tLow = std::fmin(b.tLow, lanes[8][lane]);
+      b.tHigh = std::fmax(b.tHigh, lanes[9][lane]);
+      b.vHigh = std::fmax(b.vHigh, lanes[10][lane]);
     }
     b.finite = _mm256_testz_si256(notFinite, notFinite) != 0;
   }
@@ -508,45 +606,9 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
-// The summation order. A planet's velocity takes the pulls of the planets
-// below it first, row by row, then those of the planets above it. Blocks go
-// in order, and within a block the triangle comes before the rectangle and
-// the rectangle's pulls on a higher planet are applied row by row
-// (PullHigherPlanets): so after block k, every higher planet has received
-// the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
-// the plain pair loop has it at that point.
-TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap) {
+TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains) {
   bool equalMasses = true;
   for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
-  for (int first = 0; first < n; first += kRows) {
-    const int rows = first + kRows <= n ? kRows : n - first;
-    float keptVx[kRows], keptVy[kRows];
-    for (int b = 0; b < rows; ++b) {
-      keptVx[b] = c.vx[first + b];
-      keptVy[b] = c.vy[first + b];
-    }
-    // A last block of fewer than eight goes one pair at a time, as does a block
-    // with a pair to leave alone.
-    const RectangleResult own = rows < kRows  ? kGeneralPath
-                                : equalMasses ? PullOwnBlock<true>(c, first, G, stopAtOverlap)
-                                              : PullOwnBlock<false>(c, first, G, stopAtOverlap);
-    if (own == kOverlap) return false;
-    if (own == kGeneralPath && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
-    if (rows < kRows || first + kRows == n) continue;
-    const RectangleResult result = equalMasses
-                                       ? PullRectangle<true>(c, first, first + kRows, n, G, stopAtOverlap)
-                                       : PullRectangle<false>(c, first, first + kRows, n, G, stopAtOverlap);
-    // The general path is only ever needed for a pair that overlaps.
-    if (result == kOverlap || (result == kGeneralPath && stopAtOverlap)) return false;
-    if (result == kPulled) {
-      PullHigherPlanets(c, first + kRows, n);
-    } else {
-      for (int b = 0; b < rows; ++b) {
-        c.vx[first + b] = keptVx[b];
-        c.vy[first + b] = keptVy[b];
-      }
-      PullBlock(c, first, rows, n, G);
-    }
-  }
-  return true;
+  return equalMasses ? PullAllPairs<true>(c, n, G, stopAtOverlap, splitChains)
+                     : PullAllPairs<false>(c, n, G, stopAtOverlap, splitChains);
 }

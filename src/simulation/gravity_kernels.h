@@ -101,6 +101,9 @@ struct ColumnBounds {
   float rLow, mLow;  // from FLT_MAX down
   float mHigh;       // from 0 up
   float smallest;    // the smallest |x| or |y| that is not zero; FLT_MAX if none
+  float tLow;        // the smallest |t| that is not zero; FLT_MAX if none
+  float tHigh;       // the largest |t|, from 0 up
+  float vHigh;       // the largest |vx| or |vy|, from 0 up
   bool finite;       // every x, y, m, r, t, vx and vy is finite
 };
 // The bounds gathered one planet at a time (the kernel table's baseline
@@ -110,10 +113,27 @@ ColumnBounds BoundsOfColumns(const GravityColumns& c, int n);
 ColumnBounds StartBounds(const GravityColumns& c);
 void AddToBounds(ColumnBounds& b, const GravityColumns& c, int i);
 
-// True when every pull of every pair that does not overlap is a normal float
-// far from overflow, and every intermediate of the shortcut is a normal
-// double: then only NearHalfway can tell the shortcut from the divided value.
-bool PullsStayInRange(const ColumnBounds& bounds, double G);
+// What the range proof shows. proven: every pull of every pair that does
+// not overlap is a normal float far from overflow, and every intermediate
+// of the shortcut is a normal double, so that only NearHalfway can tell the
+// shortcut from the divided value. Then every such pull that is not zero
+// lies between low and high in magnitude.
+struct PullRange {
+  bool proven;
+  double low, high;
+};
+PullRange ProvePullRange(const ColumnBounds& bounds, double G);
+inline bool PullsStayInRange(const ColumnBounds& bounds, double G) { return ProvePullRange(bounds, G).proven; }
+
+// True, for a frame whose pull range is proven, when every sum t * a + v of
+// a velocity chain through the pulls of pairs that do not overlap narrows to
+// the same float by Dekker's split (SplitToFloat in gravity_kernel_avx2.cpp)
+// as by conversion: when no partial sum of n - 1 pulls can come near the
+// largest float, and when every t * a that is not zero is at least 2^-101,
+// so that t * a and v are whole multiples of 2^-149, the smallest float,
+// and a sum below the normal floats is a float already. (A t of 0 leaves
+// every v as it is, by either.)
+bool ChainSumsNarrowBySplit(const ColumnBounds& bounds, const PullRange& range, int n);
 
 // The general path for the rows first .. first + rows - 1 against every
 // higher planet: shortcut pulls checked for every way they could differ from
@@ -129,6 +149,9 @@ void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 // PullBlock instead.
 // With stopAtOverlap, the pass stops at the first pair that overlaps and
 // returns false, the columns' velocities then half made; true otherwise.
-bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap);
+// With splitChains (a frame for which ChainSumsNarrowBySplit holds), the
+// velocity chains narrow by Dekker's split until the pass meets a pair that
+// overlaps, and by conversion from that block on.
+bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The range proof's bounds on that path, eight planets a step.
 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);

@@ -33,7 +33,7 @@ struct PhysicsKernels {
   // The fast path for frames PullsStayInRange holds (gravity_kernels.h), or
   // null where the path has none and every frame takes the general path;
   // and the bounds of the columns that the range proof reads.
-  bool (*pullAllPairs)(GravityColumns& c, int n, double G, bool stopAtOverlap);
+  bool (*pullAllPairs)(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
   ColumnBounds (*columnBounds)(const GravityColumns& c, int n);
 };
 

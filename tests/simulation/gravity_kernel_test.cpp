@@ -5,6 +5,7 @@
 // of the kernels and is compared bit for bit with the plain pair loop.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -154,6 +155,46 @@ TEST_P(GravityKernelTest, FramesBeyondTheProvenRange) {
     for (int i = 0; i < 40; ++i) table.planets[i].position *= 1e-4f;  // 100 units out
     for (const auto& [slot, planet] : c.planets) Place(slot, planet);
     EXPECT_TRUE(SameAsPlainLoop(0.01f)) << c.name;
+  }
+}
+
+TEST_P(GravityKernelTest, VelocitySumsBeyondWhatTheSplitNarrows) {
+  // Frames whose pulls stay in the proven range but whose velocity sums do
+  // not: sums below the normal floats that are not whole multiples of the
+  // smallest float (the float rounds them to that step, the split to 24
+  // bits); sums past the largest float, which a double holds and a float
+  // does not, pulled back below it by a later pair. The far ring keeps
+  // every other pair apart.
+  struct Case {
+    const char* name;
+    float t;
+    std::vector<std::pair<int, PlanetSpec>> planets;
+  };
+  const float big = 0x1p95f;  // G m / (2 r)^2 just below the proven 2^100
+  const Case cases[] = {
+      {"a frame time below the normal floats",
+       0x1p-140f,
+       {{2, {300, 300, 0, 0, 1, 1}},
+        {9, {303.1f, 301.7f, 0, 0, 1, 1}},
+        {12, {296.3f, 304.9f, 0, 0, 1, 1}},
+        {21, {301.3f, 295.2f, 0, 0, 1, 1}},
+        {30, {305.9f, 306.1f, 0, 0, 1, 1}}}},
+      {"a velocity at the largest float",
+       32.0f,
+       {{5, {300, 300, FLT_MAX, 0, 1, 1}}, {14, {302.5f, 300, 0, 0, big, 1}}, {23, {297.5f, 300, 0, 0, big, 1}}}},
+      // Planets 4 and 30 pull 17, which overlaps both, past the largest float
+      // one way and back the other: every pair from the first that overlaps
+      // on must narrow as the plain loop does.
+      {"a pull past the largest float from a pair that overlaps",
+       8.0f,
+       {{4, {300, 300, 0, 0, 0x1p91f, 1}},
+        {17, {300 + 0x1p-14f, 300, 0, 0, 1, 1}},
+        {30, {300 + 0x1p-13f, 300, 0, 0, 0x1p91f, 1}}}},
+  };
+  for (const Case& c : cases) {
+    FarRing(40);
+    for (const auto& [slot, planet] : c.planets) Place(slot, planet);
+    EXPECT_TRUE(SameAsPlainLoop(c.t)) << c.name;
   }
 }
 

@@ -46,7 +46,7 @@ TEST_P(RangeProofTest, EveryPathGathersTheSameBoundsAndProof) {
   static GravityColumns c;
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> ordinary(-500.0f, 500.0f);
-  int proofs = 0, refusals = 0;
+  int proofs = 0, refusals = 0, splits = 0, conversions = 0;
   for (int round = 0; round < 4000; ++round) {
     const int n = 1 + static_cast<int>(rng() % 41);
     // Mostly ordinary values, a few special ones in random columns and slots.
@@ -56,7 +56,7 @@ TEST_P(RangeProofTest, EveryPathGathersTheSameBoundsAndProof) {
       c.y[i] = ordinary(rng);
       c.m[i] = 1.0f + static_cast<float>(rng() % 4);
       c.r[i] = 0.5f + static_cast<float>(rng() % 3);
-      c.t[i] = 0.01f;
+      c.t[i] = (round % 4 == 0 ? 0x1p-100f : 0.01f) * static_cast<float>(1 + rng() % 2);
       c.vx[i] = ordinary(rng);
       c.vy[i] = ordinary(rng);
     }
@@ -77,15 +77,24 @@ TEST_P(RangeProofTest, EveryPathGathersTheSameBoundsAndProof) {
       EXPECT_EQ(path.mLow, plain.mLow) << "round " << round;
       EXPECT_EQ(path.mHigh, plain.mHigh) << "round " << round;
       EXPECT_EQ(path.smallest, plain.smallest) << "round " << round;
+      EXPECT_EQ(path.tLow, plain.tLow) << "round " << round;
+      EXPECT_EQ(path.tHigh, plain.tHigh) << "round " << round;
+      EXPECT_EQ(path.vHigh, plain.vHigh) << "round " << round;
     }
-    const bool proven = PullsStayInRange(plain, G);
+    const PullRange range = ProvePullRange(plain, G);
+    const bool proven = range.proven;
     ASSERT_EQ(PullsStayInRange(path, G), proven) << "round " << round;
+    const bool split = ChainSumsNarrowBySplit(plain, range, n);
+    ASSERT_EQ(ChainSumsNarrowBySplit(path, ProvePullRange(path, G), n), split) << "round " << round;
     (proven ? proofs : refusals) += 1;
+    (split ? splits : conversions) += 1;
     if (::testing::Test::HasFailure()) return;
   }
   // The cases reach both answers.
   EXPECT_GT(proofs, 500);
   EXPECT_GT(refusals, 500);
+  EXPECT_GT(splits, 500);
+  EXPECT_GT(conversions, 500);
 }
 
 TARVENNIX_ON_EACH_KERNEL_PATH(RangeProofTest);
