@@ -68,6 +68,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 #include "simulation/gravity_kernels.h"
 #include "simulation/pair_formulas.h"
@@ -233,19 +234,21 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
   const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
   const __m256d one = _mm256_set1_pd(1.0);
-  unsigned overlaps[4];  // [column & 3]: the rows whose pair with the column overlaps, a bit each
+  // Both rings are filled two columns ahead of their use; set to zero here
+  // only because the compiler cannot follow that through the loop's copies.
+  unsigned overlaps[4] = {};  // [column & 3]: the rows whose pair with the column overlaps, a bit each
 
   // The coordinate differences of a column, kept for the two steps between
   // its square roots and its pulls.
-  alignas(32) double differences[4][4][4];  // [column & 3][dx lo, dx hi, dy lo, dy hi][row]
+  alignas(32) double differences[4][4][4] = {};  // [column & 3][dx lo, dx hi, dy lo, dy hi][row]
 
-  // Square roots of column j; c.rd of the two padding columns past n is not
-  // a number, so they never count as overlapping.
-  auto distances = [&](int j) TARVENNIX_AVX2 {
+  // Square roots of column j, whose slot is j & 3; c.rd of the two padding
+  // columns past n is not a number, so they never count as overlapping.
+  auto distances = [&](int j, int slot) TARVENNIX_AVX2 __attribute__((always_inline)) {
     const __m128 xj = _mm_broadcast_ss(c.x + j), yj = _mm_broadcast_ss(c.y + j);
     const Rows dx{_mm256_cvtps_pd(_mm_sub_ps(xj, xiLo)), _mm256_cvtps_pd(_mm_sub_ps(xj, xiHi))};
     const Rows dy{_mm256_cvtps_pd(_mm_sub_ps(yj, yiLo)), _mm256_cvtps_pd(_mm_sub_ps(yj, yiHi))};
-    double(*kept)[4] = differences[j & 3];
+    double(*kept)[4] = differences[slot];
     _mm256_store_pd(kept[0], dx.lo);
     _mm256_store_pd(kept[1], dx.hi);
     _mm256_store_pd(kept[2], dy.lo);
@@ -253,7 +256,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     const Distances s{_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
                       _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
     const __m256d rj = _mm256_broadcast_sd(c.rd + j);
-    overlaps[j & 3] = static_cast<unsigned>(
+    overlaps[slot] = static_cast<unsigned>(
         _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ)) |
         _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)) << 4);
     return s;
@@ -273,15 +276,18 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   // from stage 1 to stage 3, two steps later; its overlap mask waits in
   // overlaps[column & 3]. Before the loop, stages 1 and 2 of the first two
   // columns are filled.
-  Distances next = distances(from);
+  Distances next = distances(from, 0);
   Rows inverse = inverseCubes(next);
-  next = distances(from + 1);
-  for (int j = from; j < n; ++j) {
-    const Distances later = distances(j + 2);
+  next = distances(from + 1, 1);
+  // The step for column j, whose place in the rings of four is slot = j & 3:
+  // a constant in each of the four copies of it in the loop below.
+  auto step = [&](int j, auto slotConstant) TARVENNIX_AVX2 __attribute__((always_inline)) {
+    constexpr int slot = decltype(slotConstant)::value;
+    const Distances later = distances(j + 2, (slot + 2) & 3);
     const Rows nextInverse = inverseCubes(next);
     next = later;
 
-    const double(*kept)[4] = differences[j & 3];
+    const double(*kept)[4] = differences[slot];
     const Rows dx{_mm256_load_pd(kept[0]), _mm256_load_pd(kept[1])};
     const Rows dy{_mm256_load_pd(kept[2]), _mm256_load_pd(kept[3])};
     const __m256d A = _mm256_broadcast_sd(c.A + j);
@@ -314,11 +320,11 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     if constexpr (kOwnBlock) {
       const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
       nearLanes &= LanesAndRows(rowsBelow);
-      overlaps[j & 3] &= rowsBelow;
+      overlaps[slot] &= rowsBelow;
     }
-    if (__builtin_expect((nearLanes | overlaps[j & 3]) != 0, 0)) {
-      if (stopAtOverlap && overlaps[j & 3] != 0) return kOverlap;
-      if (kSplitChains && overlaps[j & 3] != 0) return kNarrowByConversion;
+    if (__builtin_expect((nearLanes | overlaps[slot]) != 0, 0)) {
+      if (stopAtOverlap && overlaps[slot] != 0) return kOverlap;
+      if (kSplitChains && overlaps[slot] != 0) return kNarrowByConversion;
       const unsigned nearRows = LanesAndRows(nearLanes);
       alignas(32) double pulls[4][kRows];
       _mm256_store_pd(pulls[0], pax.lo);
@@ -329,7 +335,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       _mm256_store_pd(pulls[2] + 4, pbx.hi);
       _mm256_store_pd(pulls[3], pby.lo);
       _mm256_store_pd(pulls[3] + 4, pby.hi);
-      if (!DividedRows(c, first, j, nearRows | overlaps[j & 3], G, pulls)) return kGeneralPath;
+      if (!DividedRows(c, first, j, nearRows | overlaps[slot], G, pulls)) return kGeneralPath;
       pax = {_mm256_load_pd(pulls[0]), _mm256_load_pd(pulls[0] + 4)};
       pay = {_mm256_load_pd(pulls[1]), _mm256_load_pd(pulls[1] + 4)};
       pbx = {_mm256_load_pd(pulls[2]), _mm256_load_pd(pulls[2] + 4)};
@@ -351,7 +357,27 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     _mm256_store_pd(c.higherX[j] + 4, pbx.hi);
     _mm256_store_pd(c.higherY[j], pby.lo);
     _mm256_store_pd(c.higherY[j] + 4, pby.hi);
+    return kPulled;
+  };
+  // Four columns a turn (from is a multiple of eight), then the last one to
+  // three.
+  using Slot0 = std::integral_constant<int, 0>;
+  using Slot1 = std::integral_constant<int, 1>;
+  using Slot2 = std::integral_constant<int, 2>;
+  using Slot3 = std::integral_constant<int, 3>;
+  int j = from;
+  for (; j + 4 <= n; j += 4) {
+    if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
+    if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
+    if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
+    if (const RectangleResult r = step(j + 3, Slot3{}); r != kPulled) return r;
   }
+  if (j < n)
+    if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
+  if (j + 1 < n)
+    if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
+  if (j + 2 < n)
+    if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
   if constexpr (!kOwnBlock) {
     _mm256_store_ps(c.vx + first, Narrow(vx));
     _mm256_store_ps(c.vy + first, Narrow(vy));
@@ -387,21 +413,20 @@ TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double
 
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
 // 4-7, from first), turned into four rows, each holding the four columns:
-// columns 0 and 2 (1 and 3) side by side, halves of two rows each, loaded
-// as broadcasts and blended, then one unpack per row takes its four. Loads
-// and blends leave the unit that converts between float and double, which
-// the chains keep busy, free; a shuffle across the halves would not.
+// the standard 4 x 4 transpose, pairs of columns unpacked, then the halves
+// of two such pairs put together. Its cross-half shuffles share a unit
+// with the conversions between float and double, which the chains here
+// leave free on frames where they narrow by the split.
 TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m256d (&out)[4]) {
-  auto pair = [&](int a, int b, int half) TARVENNIX_AVX2 {
-    return _mm256_blend_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(in[a] + first + half)),
-                           _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(in[b] + first + half)), 0xC);
-  };
-  const __m256d r02 = pair(0, 2, 0), r13 = pair(1, 3, 0);  // rows 0 and 1
-  const __m256d s02 = pair(0, 2, 2), s13 = pair(1, 3, 2);  // rows 2 and 3
-  out[0] = _mm256_unpacklo_pd(r02, r13);
-  out[1] = _mm256_unpackhi_pd(r02, r13);
-  out[2] = _mm256_unpacklo_pd(s02, s13);
-  out[3] = _mm256_unpackhi_pd(s02, s13);
+  const __m256d c0 = _mm256_load_pd(in[0] + first), c1 = _mm256_load_pd(in[1] + first);
+  const __m256d c2 = _mm256_load_pd(in[2] + first), c3 = _mm256_load_pd(in[3] + first);
+  // Rows 0 and 2 (lo) or 1 and 3 (hi) of columns 0 and 1, then 2 and 3.
+  const __m256d lo01 = _mm256_unpacklo_pd(c0, c1), hi01 = _mm256_unpackhi_pd(c0, c1);
+  const __m256d lo23 = _mm256_unpacklo_pd(c2, c3), hi23 = _mm256_unpackhi_pd(c2, c3);
+  out[0] = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+  out[1] = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+  out[2] = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+  out[3] = _mm256_permute2f128_pd(hi01, hi23, 0x31);
 }
 
 // The block's pulls on sixteen planets from j, turned so that row b's pulls
