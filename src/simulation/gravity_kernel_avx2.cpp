@@ -385,32 +385,6 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   return kPulled;
 }
 
-// The pairs among a whole block's own eight planets: their pulls taken eight
-// a step (PullRectangle's kOwnBlock), then applied one pair after another in
-// the plain loop's order. Nothing is applied unless the result is kPulled:
-// kGeneralPath (a pair whose divided pull is not finite, to be left alone)
-// leaves the block to PullTriangle, kOverlap stops the pass, and
-// kNarrowByConversion (with kSplitChains, a pair that overlaps) has the pass
-// take the block again without the split.
-template <bool kEqualMasses, bool kSplitChains>
-TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
-  alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
-  const RectangleResult result =
-      PullRectangle<kEqualMasses, true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
-  if (result != kPulled) return result;
-  for (int b = 0; b < kRows; ++b) {
-    const int i = first + b;
-    for (int col = b + 1; col < kRows; ++col) {
-      const int j = first + col;
-      c.vy[i] = Accumulate(c.vy[i], c.t[i], static_cast<float>(own[col][1][b]));
-      c.vx[i] = Accumulate(c.vx[i], c.t[i], static_cast<float>(own[col][0][b]));
-      c.vy[j] = Accumulate(c.vy[j], c.t[j], -static_cast<float>(c.higherY[j][b]));
-      c.vx[j] = Accumulate(c.vx[j], c.t[j], -static_cast<float>(c.higherX[j][b]));
-    }
-  }
-  return kPulled;
-}
-
 // Four columns of pulls, each holding four rows of the block (rows 0-3 or
 // 4-7, from first), turned into four rows, each holding the four columns:
 // the standard 4 x 4 transpose, pairs of columns unpacked, then the halves
@@ -427,6 +401,66 @@ TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m25
   out[1] = _mm256_permute2f128_pd(hi01, hi23, 0x20);
   out[2] = _mm256_permute2f128_pd(lo01, lo23, 0x31);
   out[3] = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+}
+
+// The pairs among a whole block's own eight planets: their pulls taken eight
+// a step (PullRectangle's kOwnBlock), then applied. Nothing is applied
+// unless the result is kPulled: kGeneralPath (a pair whose divided pull is
+// not finite, to be left alone) leaves the block to PullTriangle, kOverlap
+// stops the pass, and kNarrowByConversion (with kSplitChains, a pair that
+// overlaps) has the pass take the block again without the split.
+//
+// Applied: each planet p of the block takes its seven pulls in the plain
+// loop's order, from the planets below it (as the column of their pairs),
+// then from those above it (as the row). Step k of that is the pull of
+// planet k when k < p, and of planet k + 1 otherwise; the eight planets'
+// chains are apart, so step k runs for all eight at once, each lane taking
+// its pull from the column pulls (turned so that a step's are side by side)
+// or from the row pulls.
+template <bool kEqualMasses, bool kSplitChains>
+TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
+  alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
+  const RectangleResult result =
+      PullRectangle<kEqualMasses, true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
+  if (result != kPulled) return result;
+  // turned[x or y][k][p]: row k's pull on planet p, negated, for k < p.
+  alignas(32) double turned[2][kRows][kRows];
+  for (int planets = 0; planets < kRows; planets += 4) {
+    for (int rows = 0; rows < kRows; rows += 4) {
+      __m256d x[4], y[4];
+      Transpose(c.higherX + first + planets, rows, x);
+      Transpose(c.higherY + first + planets, rows, y);
+      for (int b = 0; b < 4; ++b) {
+        _mm256_store_pd(turned[0][rows + b] + planets, x[b]);
+        _mm256_store_pd(turned[1][rows + b] + planets, y[b]);
+      }
+    }
+  }
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const Rows t = Widen(_mm256_load_ps(c.t + first));
+  Rows vx = Widen(_mm256_load_ps(c.vx + first));
+  Rows vy = Widen(_mm256_load_ps(c.vy + first));
+  const __m256d lane = _mm256_set_pd(3, 2, 1, 0);
+  for (int k = 0; k + 1 < kRows; ++k) {
+    // Lanes p > k take the column pull, the others the row pull of k + 1.
+    const __m256d step = _mm256_set1_pd(k);
+    const Rows column{_mm256_cmp_pd(lane, step, _CMP_GT_OQ),
+                      _mm256_cmp_pd(_mm256_add_pd(lane, _mm256_set1_pd(4.0)), step, _CMP_GT_OQ)};
+    auto pulls = [&](int axis) TARVENNIX_AVX2 {
+      return Rows{_mm256_blendv_pd(_mm256_load_pd(own[k + 1][axis]),
+                                   _mm256_xor_pd(_mm256_load_pd(turned[axis][k]), sign), column.lo),
+                  _mm256_blendv_pd(_mm256_load_pd(own[k + 1][axis] + 4),
+                                   _mm256_xor_pd(_mm256_load_pd(turned[axis][k] + 4), sign), column.hi)};
+    };
+    const Rows ax = pulls(0), ay = pulls(1);
+    vy = {NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.lo, ay.lo, vy.lo)),
+          NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.hi, ay.hi, vy.hi))};
+    vx = {NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.lo, ax.lo, vx.lo)),
+          NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.hi, ax.hi, vx.hi))};
+  }
+  _mm256_store_ps(c.vx + first, Narrow(vx));
+  _mm256_store_ps(c.vy + first, Narrow(vy));
+  return kPulled;
 }
 
 // The block's pulls on sixteen planets from j, turned so that row b's pulls
