@@ -37,9 +37,10 @@
 //   largest float and that a sum below the normal floats is a float already,
 //   until the first pair that overlaps (whose pull no proof bounds); from
 //   that block on, and on every other frame, they narrow by conversion.
-// - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few
-//   units in the last place of a double, and they narrow to the same float
-//   unless the shortcut lies near a halfway point between two floats. Every
+// - dx * A / d / d / d becomes dx * (A * (1 / d^3)), or dx * (A / d^3) while
+//   every mass is the same. The two differ by a few units in the last place
+//   of a double, and they narrow to the same float unless the shortcut lies
+//   near a halfway point between two floats. Every
 //   column step checks its pulls for that (a low-half shuffle and an add, an
 //   and and a min per eight) and divides again, pair by pair, the pairs that
 //   are near. The pass runs only on frames where PullsStayInRange
@@ -117,8 +118,9 @@ TARVENNIX_AVX2 inline __m256d NarrowSum(__m256d v) {
 // The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2, 3, 6, 7.
 //
 // The window: the shortcut takes five roundings (d^2, d^3, 1 / d^3, A / d^3
-// and dx times it), the divided form four, each within half a unit in the
-// last place of a double; together the two differ by under 20 units, so a
+// and dx times it; four when A / d^3 is one division), the divided form
+// four, each within half a unit in the last place of a double; together the
+// two differ by under 20 units, so a
 // window of 64 units on either side of a halfway point holds every case in
 // which they could narrow to different floats, with room to spare.
 TARVENNIX_AVX2 inline __m256i FromHalfway(const Rows& v) {
@@ -233,7 +235,10 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   Rows vx = Widen(_mm256_load_ps(c.vx + first));
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
   const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
-  const __m256d one = _mm256_set1_pd(1.0);
+  // The numerator of the division: while every mass is the same, A itself,
+  // so that it gives A / d^3 at once (one rounding fewer than A * (1 / d^3));
+  // otherwise 1, and 1 / d^3 serves both A and -B.
+  const __m256d numerator = _mm256_set1_pd(kEqualMasses ? c.A[first] : 1.0);
   // Both rings are filled two columns ahead of their use; set to zero here
   // only because the compiler cannot follow that through the loop's copies.
   unsigned overlaps[4] = {};  // [column & 3]: the rows whose pair with the column overlaps, a bit each
@@ -261,16 +266,16 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
         _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)) << 4);
     return s;
   };
-  // 1 / d^3 with d the distance stored as a float.
+  // numerator / d^3 with d the distance stored as a float.
   auto inverseCubes = [&](const Distances& s) TARVENNIX_AVX2 {
     const __m256d dlo = SplitToFloat(s.lo), dhi = SplitToFloat(s.hi);
-    return Rows{_mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dlo, dlo), dlo)),
-                _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
+    return Rows{_mm256_div_pd(numerator, _mm256_mul_pd(_mm256_mul_pd(dlo, dlo), dlo)),
+                _mm256_div_pd(numerator, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
   };
 
   // The pipeline, column by column: at the step for column j
   //   stage 1  the square roots of column j + 2 (distances: `later`),
-  //   stage 2  the division 1 / d^3 of column j + 1 (`nextInverse`),
+  //   stage 2  the division numerator / d^3 of column j + 1 (`nextInverse`),
   //   stage 3  the pulls of column j and the rows' chain steps (`inverse`).
   // The coordinate differences of a column wait in differences[column & 3]
   // from stage 1 to stage 3, two steps later; its overlap mask waits in
@@ -290,8 +295,11 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     const double(*kept)[4] = differences[slot];
     const Rows dx{_mm256_load_pd(kept[0]), _mm256_load_pd(kept[1])};
     const Rows dy{_mm256_load_pd(kept[2]), _mm256_load_pd(kept[3])};
-    const __m256d A = _mm256_broadcast_sd(c.A + j);
-    const Rows k{_mm256_mul_pd(A, inverse.lo), _mm256_mul_pd(A, inverse.hi)};
+    Rows k = inverse;  // A / d^3
+    if constexpr (!kEqualMasses) {
+      const __m256d A = _mm256_broadcast_sd(c.A + j);
+      k = {_mm256_mul_pd(A, inverse.lo), _mm256_mul_pd(A, inverse.hi)};
+    }
     const Rows ax{_mm256_mul_pd(dx.lo, k.lo), _mm256_mul_pd(dx.hi, k.hi)};
     const Rows ay{_mm256_mul_pd(dy.lo, k.lo), _mm256_mul_pd(dy.hi, k.hi)};
     Rows pax, pay, pbx, pby;  // pbx, pby: the column's pulls, negated
@@ -560,8 +568,9 @@ TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
     if (own == kGeneralPath && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
     if (rows < kRows || first + kRows == n) continue;
     const int from = first + kRows;
-    RectangleResult result = split ? PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap)
-                                   : kNarrowByConversion;
+    RectangleResult result =
+        split ? PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap)
+              : kNarrowByConversion;
     if (result == kNarrowByConversion) {
       split = false;
       result = PullRectangle<kEqualMasses, false, false>(c, first, from, n, G, stopAtOverlap);
@@ -665,7 +674,8 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
-TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains) {
+TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap,
+                                     bool splitChains) {
   bool equalMasses = true;
   for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
   return equalMasses ? PullAllPairs<true>(c, n, G, stopAtOverlap, splitChains)

@@ -123,7 +123,9 @@ struct PullRange {
   double low, high;
 };
 PullRange ProvePullRange(const ColumnBounds& bounds, double G);
-inline bool PullsStayInRange(const ColumnBounds& bounds, double G) { return ProvePullRange(bounds, G).proven; }
+inline bool PullsStayInRange(const ColumnBounds& bounds, double G) {
+  return ProvePullRange(bounds, G).proven;
+}
 
 // True, for a frame whose pull range is proven, when every sum t * a + v of
 // a velocity chain through the pulls of pairs that do not overlap narrows to

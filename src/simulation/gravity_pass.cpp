@@ -127,8 +127,7 @@ void GravityPass(PlanetTable& table, const RunSettings& settings) {
   GravityColumns& c = columns;
   Gather(table, G, c);
   const PhysicsKernels& kernels = Kernels();
-  const ColumnBounds bounds =
-      kernels.pullAllPairs != nullptr ? kernels.columnBounds(c, n) : ColumnBounds{};
+  const ColumnBounds bounds = kernels.pullAllPairs != nullptr ? kernels.columnBounds(c, n) : ColumnBounds{};
   const PullRange range = kernels.pullAllPairs != nullptr ? ProvePullRange(bounds, G) : PullRange{};
   if (range.proven) {
     kernels.pullAllPairs(c, n, G, false, ChainSumsNarrowBySplit(bounds, range, n));

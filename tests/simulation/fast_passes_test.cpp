@@ -213,16 +213,26 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
       {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0, 0, 0x1.1p+5f, 1},
        {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
   };
+  // Found the same way among pairs of mass 1, for the shortcut that a frame
+  // in which every mass is the same takes: dx * (A / d^3).
+  const PlanetSpec equalPairs[][2] = {
+      {{0x1.7fcc28p+7f, -0x1.bed742p+8f, 0, 0, 1, 1}, {0x1.c6e6acp+8f, 0x1.1db47p+7f, 0, 0, 1, 1}},
+      {{-0x1.5216fcp+8f, -0x1.dc2bep+8f, 0, 0, 1, 1}, {0x1.97f69p+8f, 0x1.027a14p+8f, 0, 0, 1, 1}},
+      {{-0x1.cb2b6p+4f, 0x1.91866p+8f, 0, 0, 1, 1}, {-0x1.beb1bap+8f, -0x1.01b7ep+7f, 0, 0, 1, 1}},
+      {{0x1.bba548p+8f, -0x1.1f358ap+8f, 0, 0, 1, 1}, {0x1.d5dcdp+8f, 0x1.b4258p+8f, 0, 0, 1, 1}},
+  };
   settings.G = 100000.0f;
   // The pair sits among others, in the slots of a block's own rows (rows 3
   // and 4 too, which the kernel's lanes hold out of order), of the last
   // block, which has only six, of the rectangle beside them, and of its last
   // columns.
   const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}};
-  for (const auto& pair : pairs) {
+  auto place = [&](const PlanetSpec(&pair)[2], bool equalMasses) {
     for (const auto& slot : slots) {
       std::mt19937 rng(5);
       Cluster(38, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
+      if (equalMasses)
+        for (int i = 0; i < table.count; ++i) table.planets[i].mass = 1.0f;
       for (int s = 0; s < 2; ++s) {
         MiniPlanet& p = table.planets[slot[s]];
         p.position = sf::Vector2f(pair[s].x, pair[s].y);
@@ -231,7 +241,9 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
       }
       RunFrames({0.015625f});
     }
-  }
+  };
+  for (const auto& pair : pairs) place(pair, false);
+  for (const auto& pair : equalPairs) place(pair, true);
 }
 
 TEST_P(FastPassesTest, WholeFramesWithAndWithoutMergesStepAsThePlainLoops) {

@@ -181,7 +181,9 @@ TEST_P(GravityKernelTest, VelocitySumsBeyondWhatTheSplitNarrows) {
         {30, {305.9f, 306.1f, 0, 0, 1, 1}}}},
       {"a velocity at the largest float",
        32.0f,
-       {{5, {300, 300, FLT_MAX, 0, 1, 1}}, {14, {302.5f, 300, 0, 0, big, 1}}, {23, {297.5f, 300, 0, 0, big, 1}}}},
+       {{5, {300, 300, FLT_MAX, 0, 1, 1}},
+        {14, {302.5f, 300, 0, 0, big, 1}},
+        {23, {297.5f, 300, 0, 0, big, 1}}}},
       // Planets 4 and 30 pull 17, which overlaps both, past the largest float
       // one way and back the other: every pair from the first that overlaps
       // on must narrow as the plain loop does.
