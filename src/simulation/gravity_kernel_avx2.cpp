@@ -193,6 +193,18 @@ struct Distances {
   __m256d lo, hi;
 };
 
+// The rows (a bit each) whose pair with a column overlaps, from the rows'
+// coordinate differences and radii and the column's radius: the test the
+// column step makes, made again.
+TARVENNIX_AVX2 inline unsigned OverlapRows(const Rows& dx, const Rows& dy, const Rows& ri, double rj) {
+  const __m256d r = _mm256_set1_pd(rj);
+  const __m256d lo = _mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo)));
+  const __m256d hi = _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)));
+  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, r), lo, _CMP_GT_OQ)) |
+                               _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.hi, r), hi, _CMP_GT_OQ))
+                                   << 4);
+}
+
 // Rows first .. first + 7 against every column j in [from, n): the rows'
 // own chains, and the pulls on the columns kept, negated, in higherX, higherY.
 // kGeneralPath, with the rows' velocities untouched, when a pair at distance
@@ -241,7 +253,12 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   const __m256d numerator = _mm256_set1_pd(kEqualMasses ? c.A[first] : 1.0);
   // Both rings are filled two columns ahead of their use; set to zero here
   // only because the compiler cannot follow that through the loop's copies.
-  unsigned overlaps[4] = {};  // [column & 3]: the rows whose pair with the column overlaps, a bit each
+  // [column & 3]: in a block's own step, the rows whose pair with the column
+  // overlaps, a bit each; in the rectangle, all ones in a lane where the
+  // pair of either half's row does (which rows, the rare step that needs it
+  // works out again).
+  unsigned overlaps[4] = {};
+  alignas(32) double overlapping[4][4] = {};
 
   // The coordinate differences of a column, kept for the two steps between
   // its square roots and its pulls.
@@ -261,9 +278,14 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     const Distances s{_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
                       _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
     const __m256d rj = _mm256_broadcast_sd(c.rd + j);
-    overlaps[slot] = static_cast<unsigned>(
-        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ)) |
-        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)) << 4);
+    const __m256d overlapLo = _mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ);
+    const __m256d overlapHi = _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ);
+    if constexpr (kOwnBlock) {
+      overlaps[slot] =
+          static_cast<unsigned>(_mm256_movemask_pd(overlapLo) | _mm256_movemask_pd(overlapHi) << 4);
+    } else {
+      _mm256_store_pd(overlapping[slot], _mm256_or_pd(overlapLo, overlapHi));
+    }
     return s;
   };
   // numerator / d^3 with d the distance stored as a float.
@@ -323,14 +345,26 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     }
     inverse = nextInverse;
 
-    unsigned nearLanes =
-        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(twiceWindow, near))));
+    const __m256i nearMask = _mm256_cmpgt_epi32(twiceWindow, near);
+    unsigned flagged;
     if constexpr (kOwnBlock) {
       const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
-      nearLanes &= LanesAndRows(rowsBelow);
-      overlaps[slot] &= rowsBelow;
+      flagged = (static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask))) &
+                 LanesAndRows(rowsBelow)) |
+                (overlaps[slot] & rowsBelow);
+    } else {
+      flagged = static_cast<unsigned>(_mm256_movemask_ps(
+          _mm256_or_ps(_mm256_castsi256_ps(nearMask), _mm256_castpd_ps(_mm256_load_pd(overlapping[slot])))));
     }
-    if (__builtin_expect((nearLanes | overlaps[slot]) != 0, 0)) {
+    if (__builtin_expect(flagged != 0, 0)) {
+      unsigned nearLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask)));
+      if constexpr (kOwnBlock) {
+        const unsigned rowsBelow = (1u << (j - first)) - 1;
+        nearLanes &= LanesAndRows(rowsBelow);
+        overlaps[slot] &= rowsBelow;
+      } else {
+        overlaps[slot] = OverlapRows(dx, dy, ri, c.rd[j]);
+      }
       if (stopAtOverlap && overlaps[slot] != 0) return kOverlap;
       if (kSplitChains && overlaps[slot] != 0) return kNarrowByConversion;
       const unsigned nearRows = LanesAndRows(nearLanes);
