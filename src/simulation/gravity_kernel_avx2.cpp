@@ -114,21 +114,24 @@ TARVENNIX_AVX2 inline __m256d NarrowSum(__m256d v) {
 }
 
 // For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
-// which is below twice the window exactly when the shortcut is near halfway.
-// The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2, 3, 6, 7.
+// which is below twice the window exactly when the shortcut is near halfway,
+// with the bits below twice the window (a power of two) cleared: zero
+// exactly then. The shuffle leaves the lanes in the row order 0, 1, 4, 5, 2,
+// 3, 6, 7.
 //
 // The window: the shortcut takes five roundings (d^2, d^3, 1 / d^3, A / d^3
 // and dx times it; four when A / d^3 is one division), the divided form
 // four, each within half a unit in the last place of a double; together the
-// two differ by under 20 units, so a
-// window of 64 units on either side of a halfway point holds every case in
-// which they could narrow to different floats, with room to spare.
+// two differ by under 20 units, so a window of 64 units on either side of a
+// halfway point holds every case in which they could narrow to different
+// floats, with room to spare.
+static_assert((2 * kHalfwayWindow & (2 * kHalfwayWindow - 1)) == 0);
 TARVENNIX_AVX2 inline __m256i FromHalfway(const Rows& v) {
   const __m256i low = _mm256_castps_si256(
       _mm256_shuffle_ps(_mm256_castpd_ps(v.lo), _mm256_castpd_ps(v.hi), _MM_SHUFFLE(2, 0, 2, 0)));
   const __m256i shifted =
       _mm256_add_epi32(low, _mm256_set1_epi32(static_cast<int>(0u - (0x10000000u - kHalfwayWindow))));
-  return _mm256_and_si256(shifted, _mm256_set1_epi32(0x1FFFFFFF));
+  return _mm256_and_si256(shifted, _mm256_set1_epi32(0x1FFFFFFF & ~static_cast<int>(2 * kHalfwayWindow - 1)));
 }
 
 // The lanes of FromHalfway's result hold the rows 0, 1, 4, 5, 2, 3, 6, 7:
@@ -246,7 +249,6 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   const Rows minusB{_mm256_mul_pd(plusG, mi.lo), _mm256_mul_pd(plusG, mi.hi)};
   Rows vx = Widen(_mm256_load_ps(c.vx + first));
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
-  const __m256i twiceWindow = _mm256_set1_epi32(2 * kHalfwayWindow);
   // The numerator of the division: while every mass is the same, A itself,
   // so that it gives A / d^3 at once (one rounding fewer than A * (1 / d^3));
   // otherwise 1, and 1 / d^3 serves both A and -B.
@@ -345,7 +347,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     }
     inverse = nextInverse;
 
-    const __m256i nearMask = _mm256_cmpgt_epi32(twiceWindow, near);
+    const __m256i nearMask = _mm256_cmpeq_epi32(near, _mm256_setzero_si256());
     unsigned flagged;
     if constexpr (kOwnBlock) {
       const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
