@@ -348,23 +348,20 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     inverse = nextInverse;
 
     const __m256i nearMask = _mm256_cmpeq_epi32(near, _mm256_setzero_si256());
-    unsigned flagged;
+    unsigned flagged, nearLanes = 0;
     if constexpr (kOwnBlock) {
       const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
-      flagged = (static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask))) &
-                 LanesAndRows(rowsBelow)) |
-                (overlaps[slot] & rowsBelow);
+      nearLanes =
+          static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask))) & LanesAndRows(rowsBelow);
+      overlaps[slot] &= rowsBelow;
+      flagged = nearLanes | overlaps[slot];
     } else {
       flagged = static_cast<unsigned>(_mm256_movemask_ps(
           _mm256_or_ps(_mm256_castsi256_ps(nearMask), _mm256_castpd_ps(_mm256_load_pd(overlapping[slot])))));
     }
     if (__builtin_expect(flagged != 0, 0)) {
-      unsigned nearLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask)));
-      if constexpr (kOwnBlock) {
-        const unsigned rowsBelow = (1u << (j - first)) - 1;
-        nearLanes &= LanesAndRows(rowsBelow);
-        overlaps[slot] &= rowsBelow;
-      } else {
+      if constexpr (!kOwnBlock) {
+        nearLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask)));
         overlaps[slot] = OverlapRows(dx, dy, ri, c.rd[j]);
       }
       if (stopAtOverlap && overlaps[slot] != 0) return kOverlap;

@@ -158,6 +158,20 @@ TEST_P(GravityKernelTest, FramesBeyondTheProvenRange) {
   }
 }
 
+TEST_P(GravityKernelTest, PullsBelowTheNormalFloats) {
+  // Sixteen planets of mass 1e-25 on a line, 1e8 apart, pull each other by
+  // some 1e-39 a second squared: below the normal floats, where a float has
+  // fewer than 24 bits, so a pull narrowed to 24 bits and then to the float
+  // can round twice. The range proof must leave such a frame to the
+  // general path.
+  table.count = 16;
+  for (int i = 0; i < table.count; ++i)
+    Place(i, {1e8f * static_cast<float>(i + 1), 3e7f * static_cast<float>(i % 3), 0, 0, 1e-25f, 1});
+  for (int i = 0; i < table.count; ++i) table.planets[i].BindWindow(window);
+  settings.G = 100.0f;
+  EXPECT_TRUE(SameAsPlainLoop(1.0f));
+}
+
 TEST_P(GravityKernelTest, VelocitySumsBeyondWhatTheSplitNarrows) {
   // Frames whose pulls stay in the proven range but whose velocity sums do
   // not: sums below the normal floats that are not whole multiples of the
