@@ -196,6 +196,39 @@ struct Distances {
   __m256d lo, hi;
 };
 
+// Four columns of pulls, each holding four rows of the block (rows 0-3 or
+// 4-7, from first), turned into four rows, each holding the four columns:
+// the standard 4 x 4 transpose, pairs of columns unpacked, then the halves
+// of two such pairs put together. Its cross-half shuffles share a unit
+// with the conversions between float and double, which the chains here
+// leave free on frames where they narrow by the split.
+TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m256d (&out)[4]) {
+  const __m256d c0 = _mm256_load_pd(in[0] + first), c1 = _mm256_load_pd(in[1] + first);
+  const __m256d c2 = _mm256_load_pd(in[2] + first), c3 = _mm256_load_pd(in[3] + first);
+  // Rows 0 and 2 (lo) or 1 and 3 (hi) of columns 0 and 1, then 2 and 3.
+  const __m256d lo01 = _mm256_unpacklo_pd(c0, c1), hi01 = _mm256_unpackhi_pd(c0, c1);
+  const __m256d lo23 = _mm256_unpacklo_pd(c2, c3), hi23 = _mm256_unpackhi_pd(c2, c3);
+  out[0] = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+  out[1] = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+  out[2] = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+  out[3] = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+}
+
+// The rectangle's pulls on the four planets from j (a multiple of four),
+// kept planet by planet in higherX, higherY, turned so that each row's pulls
+// on the four lie side by side: turnedX[j / 4][row], turnedY likewise.
+TARVENNIX_AVX2 inline void TurnQuad(GravityColumns& c, int j) {
+  for (int half = 0; half < 2; ++half) {
+    __m256d x[4], y[4];
+    Transpose(c.higherX + j, 4 * half, x);
+    Transpose(c.higherY + j, 4 * half, y);
+    for (int b = 0; b < 4; ++b) {
+      _mm256_store_pd(c.turnedX[j / 4][4 * half + b], x[b]);
+      _mm256_store_pd(c.turnedY[j / 4][4 * half + b], y[b]);
+    }
+  }
+}
+
 // The rows (a bit each) whose pair with a column overlaps, from the rows'
 // coordinate differences and radii and the column's radius: the test the
 // column step makes, made again.
@@ -412,6 +445,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
     if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
     if (const RectangleResult r = step(j + 3, Slot3{}); r != kPulled) return r;
+    if constexpr (!kOwnBlock) TurnQuad(c, j);
   }
   if (j < n)
     if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
@@ -424,24 +458,6 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     _mm256_store_ps(c.vy + first, Narrow(vy));
   }
   return kPulled;
-}
-
-// Four columns of pulls, each holding four rows of the block (rows 0-3 or
-// 4-7, from first), turned into four rows, each holding the four columns:
-// the standard 4 x 4 transpose, pairs of columns unpacked, then the halves
-// of two such pairs put together. Its cross-half shuffles share a unit
-// with the conversions between float and double, which the chains here
-// leave free on frames where they narrow by the split.
-TARVENNIX_AVX2 inline void Transpose(const double (*in)[kRows], int first, __m256d (&out)[4]) {
-  const __m256d c0 = _mm256_load_pd(in[0] + first), c1 = _mm256_load_pd(in[1] + first);
-  const __m256d c2 = _mm256_load_pd(in[2] + first), c3 = _mm256_load_pd(in[3] + first);
-  // Rows 0 and 2 (lo) or 1 and 3 (hi) of columns 0 and 1, then 2 and 3.
-  const __m256d lo01 = _mm256_unpacklo_pd(c0, c1), hi01 = _mm256_unpackhi_pd(c0, c1);
-  const __m256d lo23 = _mm256_unpacklo_pd(c2, c3), hi23 = _mm256_unpackhi_pd(c2, c3);
-  out[0] = _mm256_permute2f128_pd(lo01, lo23, 0x20);
-  out[1] = _mm256_permute2f128_pd(hi01, hi23, 0x20);
-  out[2] = _mm256_permute2f128_pd(lo01, lo23, 0x31);
-  out[3] = _mm256_permute2f128_pd(hi01, hi23, 0x31);
 }
 
 // The pairs among a whole block's own eight planets: their pulls taken eight
@@ -504,57 +520,34 @@ TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double
   return kPulled;
 }
 
-// The block's pulls on sixteen planets from j, turned so that row b's pulls
-// on planets j + 4q .. j + 4q + 3 are pulls[x or y][b][4q ..]; step part of
-// eight (a quarter of the sixteen, rows 0-3 or 4-7).
-constexpr int kHigherColumns = 16;
-using TurnedPulls = double[2][kRows][kHigherColumns];
-TARVENNIX_AVX2 inline void TurnPart(const GravityColumns& c, int j, int part, TurnedPulls& pulls) {
-  const int q = part / 2, half = part % 2;
-  __m256d rowsX[4], rowsY[4];
-  Transpose(c.higherX + j + 4 * q, 4 * half, rowsX);
-  Transpose(c.higherY + j + 4 * q, 4 * half, rowsY);
-  for (int b = 0; b < 4; ++b) {
-    _mm256_store_pd(pulls[0][4 * half + b] + 4 * q, rowsX[b]);
-    _mm256_store_pd(pulls[1][4 * half + b] + 4 * q, rowsY[b]);
-  }
-}
-
 // The block's pulls on the planets j in [from, n), each taking the eight rows
 // in order: sixteen planets at a time, two chains (x and y) of four each,
-// narrowed as PullRectangle's kSplitChains says. The chains of one sixteen
-// wait on their own last step; the turning of the next sixteen, which waits
-// on nothing, is laid between their steps so that the processor always has
-// work that does not wait.
+// from the rectangle's turned pulls, narrowed as its kSplitChains says; then
+// the fours that are left, then the planets past the last four one by one.
+template <bool kSplitChains, int kQuads>
+TARVENNIX_AVX2 inline void PullHigherQuads(GravityColumns& c, int j) {
+  __m256d t[kQuads], vx[kQuads], vy[kQuads];
+  for (int q = 0; q < kQuads; ++q) {
+    t[q] = _mm256_cvtps_pd(_mm_load_ps(c.t + j + 4 * q));
+    vx[q] = _mm256_cvtps_pd(_mm_load_ps(c.vx + j + 4 * q));
+    vy[q] = _mm256_cvtps_pd(_mm_load_ps(c.vy + j + 4 * q));
+  }
+  for (int b = 0; b < kRows; ++b) {
+    for (int q = 0; q < kQuads; ++q) {
+      vy[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(c.turnedY[j / 4 + q][b]), vy[q]));
+      vx[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(c.turnedX[j / 4 + q][b]), vx[q]));
+    }
+  }
+  for (int q = 0; q < kQuads; ++q) {
+    _mm_store_ps(c.vx + j + 4 * q, _mm256_cvtpd_ps(vx[q]));
+    _mm_store_ps(c.vy + j + 4 * q, _mm256_cvtpd_ps(vy[q]));
+  }
+}
 template <bool kSplitChains>
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
-  constexpr int kQuads = kHigherColumns / 4;
-  alignas(32) TurnedPulls turned[2];
   int j = from;
-  // Aligned loads of the columns need j to be a multiple of eight: from is.
-  if (j + kHigherColumns <= n)
-    for (int part = 0; part < kRows; ++part) TurnPart(c, j, part, turned[0]);
-  for (int now = 0; j + kHigherColumns <= n; j += kHigherColumns, now ^= 1) {
-    const bool another = j + 2 * kHigherColumns <= n;
-    const Rows t0 = Widen(_mm256_load_ps(c.t + j)), t1 = Widen(_mm256_load_ps(c.t + j + 8));
-    const __m256d t[kQuads] = {t0.lo, t0.hi, t1.lo, t1.hi};
-    const Rows vx0 = Widen(_mm256_load_ps(c.vx + j)), vx1 = Widen(_mm256_load_ps(c.vx + j + 8));
-    const Rows vy0 = Widen(_mm256_load_ps(c.vy + j)), vy1 = Widen(_mm256_load_ps(c.vy + j + 8));
-    __m256d vx[kQuads] = {vx0.lo, vx0.hi, vx1.lo, vx1.hi};
-    __m256d vy[kQuads] = {vy0.lo, vy0.hi, vy1.lo, vy1.hi};
-    const TurnedPulls& pulls = turned[now];
-    for (int b = 0; b < kRows; ++b) {
-      for (int q = 0; q < kQuads; ++q) {
-        vy[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[1][b] + 4 * q), vy[q]));
-        vx[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(pulls[0][b] + 4 * q), vx[q]));
-      }
-      if (another) TurnPart(c, j + kHigherColumns, b, turned[now ^ 1]);
-    }
-    _mm256_store_ps(c.vx + j, Narrow({vx[0], vx[1]}));
-    _mm256_store_ps(c.vx + j + 8, Narrow({vx[2], vx[3]}));
-    _mm256_store_ps(c.vy + j, Narrow({vy[0], vy[1]}));
-    _mm256_store_ps(c.vy + j + 8, Narrow({vy[2], vy[3]}));
-  }
+  for (; j + 16 <= n; j += 16) PullHigherQuads<kSplitChains, 4>(c, j);
+  for (; j + 4 <= n; j += 4) PullHigherQuads<kSplitChains, 1>(c, j);
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];
     for (int b = 0; b < kRows; ++b) {

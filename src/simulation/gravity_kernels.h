@@ -33,6 +33,10 @@ struct GravityColumns {
   // a float kept in double for the sums it goes into.
   alignas(32) double higherX[kMaxPlanets][kRowBlock];
   alignas(32) double higherY[kMaxPlanets][kRowBlock];
+  // The same turned four planets at a time: turnedX[j / 4][b] holds row b's
+  // pulls on planets j .. j + 3, for j a multiple of four.
+  alignas(32) double turnedX[kMaxPlanets / 4][kRowBlock][4];
+  alignas(32) double turnedY[kMaxPlanets / 4][kRowBlock][4];
 
   // Used by the general path only.
   alignas(32) float bx[kMaxPlanets];  // pulls on the higher planets of a row
