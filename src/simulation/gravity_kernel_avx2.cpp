@@ -9,14 +9,14 @@
 //
 // How. The rows are taken eight at a time. Within a block, the pulls of the
 // pairs among its own eight planets (a triangle of 28) are taken as a step of
-// eight columns, like the rest, and then applied one pair after another (one
-// by one altogether in a last block of fewer than eight). The rest of the
-// block is a rectangle, eight rows against every higher column: one step per
-// column computes its eight pairs with the rows in the lanes, so the eight
-// rows' own chains run side by side in registers. The pulls on the column
-// planets are kept column by column, then turned (4 x 4 transposes) so that
-// each higher planet takes the block's eight pulls in row order, sixteen
-// planets at a time.
+// eight columns, like the rest, and then applied eight planets at a time,
+// each planet's in pair order (one by one altogether in a last block of
+// fewer than eight). The rest of the block is a rectangle, eight rows against
+// every higher column: one step per column computes its eight pairs with the
+// rows in the lanes, so the eight rows' own chains run side by side in
+// registers. The pulls on the column planets are turned (4 x 4 transposes)
+// four columns at a time as they are made, so that each higher planet then
+// takes the block's eight pulls in row order, sixteen planets at a time.
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
 // same operands in the same order, with these differences, none of which can
@@ -40,13 +40,13 @@
 // - dx * A / d / d / d becomes dx * (A * (1 / d^3)), or dx * (A / d^3) while
 //   every mass is the same. The two differ by a few units in the last place
 //   of a double, and they narrow to the same float unless the shortcut lies
-//   near a halfway point between two floats. Every
-//   column step checks its pulls for that (a low-half shuffle and an add, an
-//   and and a min per eight) and divides again, pair by pair, the pairs that
-//   are near. The pass runs only on frames where PullsStayInRange
-//   has shown that no pull of a pair that does not overlap can overflow or
-//   leave the normal floats, so for such a pair nearness to a halfway point
-//   is the only way the two could differ.
+//   near a halfway point between two floats. Every column step checks its
+//   pulls for that (a low-half shuffle, an add and an and per eight, a min
+//   and a compare) and divides again, pair by pair, the pairs that are near.
+//   The pass runs only on frames where PullsStayInRange has shown that no
+//   pull of a pair that does not overlap can overflow or leave the normal
+//   floats, so for such a pair nearness to a halfway point is the only way
+//   the two could differ.
 // The same square root gives the merge test's distance, so the kernel also
 // knows which pairs overlap. Those are not covered by the range proof (a
 // merge pass can leave such a pair at any distance, even 0), so they are
@@ -62,8 +62,11 @@
 // rounding tie and a distance on a tie between two floats, each placed in
 // every region of a block (the rows the lanes hold out of order among them);
 // pairs found where the shortcut rounds the other way, there and in a last
-// block of fewer than eight; frames that fail the range proof; overlapping
-// and stacked pairs; merging frames; thousands of scattered and clustered
+// block of fewer than eight, for equal masses and unequal; frames that fail
+// the range proof, among them pulls below the normal floats; frames whose
+// velocity sums the split could not narrow (a tiny frame time, a speed at
+// the largest float, an overlapping pair's pull past it); overlapping and
+// stacked pairs; merging frames; thousands of scattered and clustered
 // planets over many frames.
 #include <immintrin.h>
 
