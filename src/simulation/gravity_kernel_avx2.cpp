@@ -232,16 +232,20 @@ TARVENNIX_AVX2 inline void TurnQuad(GravityColumns& c, int j) {
   }
 }
 
-// The rows (a bit each) whose pair with a column overlaps, from the rows'
-// coordinate differences and radii and the column's radius: the test the
-// column step makes, made again.
-TARVENNIX_AVX2 inline unsigned OverlapRows(const Rows& dx, const Rows& dy, const Rows& ri, double rj) {
-  const __m256d r = _mm256_set1_pd(rj);
-  const __m256d lo = _mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo)));
-  const __m256d hi = _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)));
-  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.lo, r), lo, _CMP_GT_OQ)) |
-                               _mm256_movemask_pd(_mm256_cmp_pd(_mm256_add_pd(ri.hi, r), hi, _CMP_GT_OQ))
-                                   << 4);
+// The distances of the rows to a column from their coordinate differences,
+// and the merge test of each pair (all ones in a lane where it overlaps),
+// with the rows' radii ri and the column's rj.
+TARVENNIX_AVX2 inline Distances DistancesOf(const Rows& dx, const Rows& dy) {
+  return {_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
+          _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
+}
+TARVENNIX_AVX2 inline Rows Overlapping(const Rows& ri, __m256d rj, const Distances& s) {
+  return {_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ),
+          _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ)};
+}
+// The rows of those, a bit each.
+TARVENNIX_AVX2 inline unsigned RowBits(const Rows& lanes) {
+  return static_cast<unsigned>(_mm256_movemask_pd(lanes.lo) | _mm256_movemask_pd(lanes.hi) << 4);
 }
 
 // Rows first .. first + 7 against every column j in [from, n): the rows'
@@ -289,12 +293,13 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   // so that it gives A / d^3 at once (one rounding fewer than A * (1 / d^3));
   // otherwise 1, and 1 / d^3 serves both A and -B.
   const __m256d numerator = _mm256_set1_pd(kEqualMasses ? c.A[first] : 1.0);
-  // Both rings are filled two columns ahead of their use; set to zero here
-  // only because the compiler cannot follow that through the loop's copies.
-  // [column & 3]: in a block's own step, the rows whose pair with the column
-  // overlaps, a bit each; in the rectangle, all ones in a lane where the
-  // pair of either half's row does (which rows, the rare step that needs it
-  // works out again).
+  // The rings below are filled two columns ahead of their use; set to zero
+  // here only because the compiler cannot follow that through the loop's
+  // copies. The merge test of a column's pairs, [column & 3]: in a block's
+  // own step, overlaps holds the rows whose pair overlaps, a bit each; in
+  // the rectangle, overlapping holds all ones in a lane where the pair of
+  // either half's row does (which rows, the rare step that needs it works
+  // out again).
   unsigned overlaps[4] = {};
   alignas(32) double overlapping[4][4] = {};
 
@@ -313,16 +318,12 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     _mm256_store_pd(kept[1], dx.hi);
     _mm256_store_pd(kept[2], dy.lo);
     _mm256_store_pd(kept[3], dy.hi);
-    const Distances s{_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
-                      _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
-    const __m256d rj = _mm256_broadcast_sd(c.rd + j);
-    const __m256d overlapLo = _mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ);
-    const __m256d overlapHi = _mm256_cmp_pd(_mm256_add_pd(ri.hi, rj), s.hi, _CMP_GT_OQ);
+    const Distances s = DistancesOf(dx, dy);
+    const Rows overlap = Overlapping(ri, _mm256_broadcast_sd(c.rd + j), s);
     if constexpr (kOwnBlock) {
-      overlaps[slot] =
-          static_cast<unsigned>(_mm256_movemask_pd(overlapLo) | _mm256_movemask_pd(overlapHi) << 4);
+      overlaps[slot] = RowBits(overlap);
     } else {
-      _mm256_store_pd(overlapping[slot], _mm256_or_pd(overlapLo, overlapHi));
+      _mm256_store_pd(overlapping[slot], _mm256_or_pd(overlap.lo, overlap.hi));
     }
     return s;
   };
@@ -384,13 +385,13 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     inverse = nextInverse;
 
     const __m256i nearMask = _mm256_cmpeq_epi32(near, _mm256_setzero_si256());
-    unsigned flagged, nearLanes = 0;
+    unsigned flagged, nearLanes = 0, overlapRows = 0;
     if constexpr (kOwnBlock) {
       const unsigned rowsBelow = (1u << (j - first)) - 1;  // the rows this column pairs with
       nearLanes =
           static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask))) & LanesAndRows(rowsBelow);
-      overlaps[slot] &= rowsBelow;
-      flagged = nearLanes | overlaps[slot];
+      overlapRows = overlaps[slot] & rowsBelow;
+      flagged = nearLanes | overlapRows;
     } else {
       flagged = static_cast<unsigned>(_mm256_movemask_ps(
           _mm256_or_ps(_mm256_castsi256_ps(nearMask), _mm256_castpd_ps(_mm256_load_pd(overlapping[slot])))));
@@ -398,10 +399,10 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     if (__builtin_expect(flagged != 0, 0)) {
       if constexpr (!kOwnBlock) {
         nearLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask)));
-        overlaps[slot] = OverlapRows(dx, dy, ri, c.rd[j]);
+        overlapRows = RowBits(Overlapping(ri, _mm256_broadcast_sd(c.rd + j), DistancesOf(dx, dy)));
       }
-      if (stopAtOverlap && overlaps[slot] != 0) return kOverlap;
-      if (kSplitChains && overlaps[slot] != 0) return kNarrowByConversion;
+      if (stopAtOverlap && overlapRows != 0) return kOverlap;
+      if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
       const unsigned nearRows = LanesAndRows(nearLanes);
       alignas(32) double pulls[4][kRows];
       _mm256_store_pd(pulls[0], pax.lo);
@@ -412,7 +413,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       _mm256_store_pd(pulls[2] + 4, pbx.hi);
       _mm256_store_pd(pulls[3], pby.lo);
       _mm256_store_pd(pulls[3] + 4, pby.hi);
-      if (!DividedRows(c, first, j, nearRows | overlaps[slot], G, pulls)) return kGeneralPath;
+      if (!DividedRows(c, first, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
       pax = {_mm256_load_pd(pulls[0]), _mm256_load_pd(pulls[0] + 4)};
       pay = {_mm256_load_pd(pulls[1]), _mm256_load_pd(pulls[1] + 4)};
       pbx = {_mm256_load_pd(pulls[2]), _mm256_load_pd(pulls[2] + 4)};
@@ -483,19 +484,11 @@ TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double
   const RectangleResult result =
       PullRectangle<kEqualMasses, true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
   if (result != kPulled) return result;
-  // turned[x or y][k][p]: row k's pull on planet p, negated, for k < p.
-  alignas(32) double turned[2][kRows][kRows];
-  for (int planets = 0; planets < kRows; planets += 4) {
-    for (int rows = 0; rows < kRows; rows += 4) {
-      __m256d x[4], y[4];
-      Transpose(c.higherX + first + planets, rows, x);
-      Transpose(c.higherY + first + planets, rows, y);
-      for (int b = 0; b < 4; ++b) {
-        _mm256_store_pd(turned[0][rows + b] + planets, x[b]);
-        _mm256_store_pd(turned[1][rows + b] + planets, y[b]);
-      }
-    }
-  }
+  // Turned as the rectangle turns its columns: turnedX[(first + p) / 4][k]
+  // holds row k's pull on planet p (negated; those with k < p are looked at).
+  TurnQuad(c, first);
+  TurnQuad(c, first + 4);
+  const int quad = first / 4;
   const __m256d sign = _mm256_set1_pd(-0.0);
   const Rows t = Widen(_mm256_load_ps(c.t + first));
   Rows vx = Widen(_mm256_load_ps(c.vx + first));
@@ -506,13 +499,13 @@ TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double
     const __m256d step = _mm256_set1_pd(k);
     const Rows column{_mm256_cmp_pd(lane, step, _CMP_GT_OQ),
                       _mm256_cmp_pd(_mm256_add_pd(lane, _mm256_set1_pd(4.0)), step, _CMP_GT_OQ)};
-    auto pulls = [&](int axis) TARVENNIX_AVX2 {
+    auto pulls = [&](int axis, const double(*turned)[kRows][4]) TARVENNIX_AVX2 {
       return Rows{_mm256_blendv_pd(_mm256_load_pd(own[k + 1][axis]),
-                                   _mm256_xor_pd(_mm256_load_pd(turned[axis][k]), sign), column.lo),
+                                   _mm256_xor_pd(_mm256_load_pd(turned[quad][k]), sign), column.lo),
                   _mm256_blendv_pd(_mm256_load_pd(own[k + 1][axis] + 4),
-                                   _mm256_xor_pd(_mm256_load_pd(turned[axis][k] + 4), sign), column.hi)};
+                                   _mm256_xor_pd(_mm256_load_pd(turned[quad + 1][k]), sign), column.hi)};
     };
-    const Rows ax = pulls(0), ay = pulls(1);
+    const Rows ax = pulls(0, c.turnedX), ay = pulls(1, c.turnedY);
     vy = {NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.lo, ay.lo, vy.lo)),
           NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.hi, ay.hi, vy.hi))};
     vx = {NarrowSum<kSplitChains>(_mm256_fmadd_pd(t.lo, ax.lo, vx.lo)),
@@ -640,6 +633,11 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
     __m256 rLow = largest, mLow = largest, mHigh = zero, smallest = largest;
     __m256 tLow = largest, tHigh = zero, vHigh = zero;
     __m256i notFinite = _mm256_setzero_si256();
+    // |v|, with zeros made the largest float so that they never count.
+    auto nonZeroMagnitude = [&](__m256 v) TARVENNIX_AVX2 {
+      const __m256 a = _mm256_and_ps(v, magnitude);
+      return _mm256_blendv_ps(a, largest, _mm256_cmp_ps(a, zero, _CMP_EQ_OQ));
+    };
     auto check = [&](__m256 v) TARVENNIX_AVX2 {
       const __m256i e = _mm256_and_si256(_mm256_castps_si256(v), exponent);
       notFinite = _mm256_or_si256(notFinite, _mm256_cmpeq_epi32(e, exponent));
@@ -656,9 +654,8 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
       check(t);
       check(vx);
       check(vy);
-      const __m256 at = _mm256_and_ps(t, magnitude);
-      tLow = _mm256_min_ps(tLow, _mm256_blendv_ps(at, largest, _mm256_cmp_ps(at, zero, _CMP_EQ_OQ)));
-      tHigh = _mm256_max_ps(tHigh, at);
+      tLow = _mm256_min_ps(tLow, nonZeroMagnitude(t));
+      tHigh = _mm256_max_ps(tHigh, _mm256_and_ps(t, magnitude));
       vHigh = _mm256_max_ps(vHigh, _mm256_max_ps(_mm256_and_ps(vx, magnitude), _mm256_and_ps(vy, magnitude)));
       xLow = _mm256_min_ps(xLow, x);
       xHigh = _mm256_max_ps(xHigh, x);
@@ -667,10 +664,7 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
       rLow = _mm256_min_ps(rLow, r);
       mLow = _mm256_min_ps(mLow, m);
       mHigh = _mm256_max_ps(mHigh, m);
-      // Zeros do not count: they become the largest float.
-      const __m256 ax = _mm256_and_ps(x, magnitude), ay = _mm256_and_ps(y, magnitude);
-      smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(ax, largest, _mm256_cmp_ps(ax, zero, _CMP_EQ_OQ)));
-      smallest = _mm256_min_ps(smallest, _mm256_blendv_ps(ay, largest, _mm256_cmp_ps(ay, zero, _CMP_EQ_OQ)));
+      smallest = _mm256_min_ps(smallest, _mm256_min_ps(nonZeroMagnitude(x), nonZeroMagnitude(y)));
     }
     alignas(32) float lanes[11][kRows];
     _mm256_store_ps(lanes[0], xLow);

@@ -115,6 +115,19 @@ void Gather(const PlanetTable& table, double G, GravityColumns& c) {
   }
 }
 
+// Whether the kernel path's fast path may take the frame, and whether its
+// velocity sums may narrow by the split.
+struct FastPath {
+  bool runs = false;
+  bool splitChains = false;
+};
+FastPath ProveFastPath(const PhysicsKernels& kernels, const GravityColumns& c, int n, double G) {
+  if (kernels.pullAllPairs == nullptr) return {};
+  const ColumnBounds bounds = kernels.columnBounds(c, n);
+  const PullRange range = ProvePullRange(bounds, G);
+  return {range.proven, ChainSumsNarrowBySplit(bounds, range, n)};
+}
+
 void HandBack(PlanetTable& table, const GravityColumns& c) {
   for (int i = 0; i < table.count; ++i) table.planets[i].SetVelocity(c.vx[i], c.vy[i]);
 }
@@ -127,10 +140,9 @@ void GravityPass(PlanetTable& table, const RunSettings& settings) {
   GravityColumns& c = columns;
   Gather(table, G, c);
   const PhysicsKernels& kernels = Kernels();
-  const ColumnBounds bounds = kernels.pullAllPairs != nullptr ? kernels.columnBounds(c, n) : ColumnBounds{};
-  const PullRange range = kernels.pullAllPairs != nullptr ? ProvePullRange(bounds, G) : PullRange{};
-  if (range.proven) {
-    kernels.pullAllPairs(c, n, G, false, ChainSumsNarrowBySplit(bounds, range, n));
+  const FastPath fast = ProveFastPath(kernels, c, n, G);
+  if (fast.runs) {
+    kernels.pullAllPairs(c, n, G, false, fast.splitChains);
   } else {
     for (int first = 0; first < n; first += kRowBlock)
       PullBlock(c, first, first + kRowBlock <= n ? kRowBlock : n - first, n, G);
@@ -145,10 +157,8 @@ bool GravityPassIfNothingMerges(PlanetTable& table, const RunSettings& settings)
   const PhysicsKernels& kernels = Kernels();
   if (kernels.pullAllPairs == nullptr) return false;
   Gather(table, G, c);
-  const ColumnBounds bounds = kernels.columnBounds(c, n);
-  const PullRange range = ProvePullRange(bounds, G);
-  if (!range.proven || !kernels.pullAllPairs(c, n, G, true, ChainSumsNarrowBySplit(bounds, range, n)))
-    return false;
+  const FastPath fast = ProveFastPath(kernels, c, n, G);
+  if (!fast.runs || !kernels.pullAllPairs(c, n, G, true, fast.splitChains)) return false;
   HandBack(table, c);
   return true;
 }
