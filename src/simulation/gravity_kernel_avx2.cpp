@@ -232,12 +232,18 @@ TARVENNIX_AVX2 inline void TurnQuad(GravityColumns& c, int j) {
   }
 }
 
-// The distances of the rows to a column from their coordinate differences,
-// and the merge test of each pair (all ones in a lane where it overlaps),
-// with the rows' radii ri and the column's rj.
+// The squared distances of the rows to a column from their coordinate
+// differences, the distances, and the merge test of each pair (all ones in
+// a lane where it overlaps), with the rows' radii ri and the column's rj.
+TARVENNIX_AVX2 inline Rows SquaredDistances(const Rows& dx, const Rows& dy) {
+  return {_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo)),
+          _mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi))};
+}
+TARVENNIX_AVX2 inline Distances SquareRoots(const Rows& squares) {
+  return {_mm256_sqrt_pd(squares.lo), _mm256_sqrt_pd(squares.hi)};
+}
 TARVENNIX_AVX2 inline Distances DistancesOf(const Rows& dx, const Rows& dy) {
-  return {_mm256_sqrt_pd(_mm256_fmadd_pd(dy.lo, dy.lo, _mm256_mul_pd(dx.lo, dx.lo))),
-          _mm256_sqrt_pd(_mm256_fmadd_pd(dy.hi, dy.hi, _mm256_mul_pd(dx.hi, dx.hi)))};
+  return SquareRoots(SquaredDistances(dx, dy));
 }
 TARVENNIX_AVX2 inline Rows Overlapping(const Rows& ri, __m256d rj, const Distances& s) {
   return {_mm256_cmp_pd(_mm256_add_pd(ri.lo, rj), s.lo, _CMP_GT_OQ),
@@ -261,9 +267,10 @@ TARVENNIX_AVX2 inline unsigned RowBits(const Rows& lanes) {
 // by conversion.
 enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
 //
-// The loop is pipelined by hand: each step takes the square roots of column
-// j + 2, the division of column j + 1 and the pulls of column j, so the
-// divider always has work that does not wait on its own last result.
+// The loop is pipelined by hand: each step takes the squared distances of
+// column j + 3, the square roots of column j + 2, the division of column
+// j + 1 and the pulls of column j, so the divider always has work whose
+// inputs are ready.
 // kEqualMasses: every planet has the same mass, as in every run until its
 // first merge.
 //
@@ -293,7 +300,7 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   // so that it gives A / d^3 at once (one rounding fewer than A * (1 / d^3));
   // otherwise 1, and 1 / d^3 serves both A and -B.
   const __m256d numerator = _mm256_set1_pd(kEqualMasses ? c.A[first] : 1.0);
-  // The rings below are filled two columns ahead of their use; set to zero
+  // The rings below are filled ahead of their use; set to zero
   // here only because the compiler cannot follow that through the loop's
   // copies. The merge test of a column's pairs, [column & 3]: in a block's
   // own step, overlaps holds the rows whose pair overlaps, a bit each; in
@@ -303,13 +310,13 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   unsigned overlaps[4] = {};
   alignas(32) double overlapping[4][4] = {};
 
-  // The coordinate differences of a column, kept for the two steps between
-  // its square roots and its pulls.
+  // The coordinate differences of a column, kept for the three steps between
+  // its squares and its pulls.
   alignas(32) double differences[4][4][4] = {};  // [column & 3][dx lo, dx hi, dy lo, dy hi][row]
 
-  // Square roots of column j, whose slot is j & 3; c.rd of the two padding
-  // columns past n is not a number, so they never count as overlapping.
-  auto distances = [&](int j, int slot) TARVENNIX_AVX2 __attribute__((always_inline)) {
+  // The squared distances of column j, whose slot is j & 3, its differences
+  // kept.
+  auto squares = [&](int j, int slot) TARVENNIX_AVX2 __attribute__((always_inline)) {
     const __m128 xj = _mm_broadcast_ss(c.x + j), yj = _mm_broadcast_ss(c.y + j);
     const Rows dx{_mm256_cvtps_pd(_mm_sub_ps(xj, xiLo)), _mm256_cvtps_pd(_mm_sub_ps(xj, xiHi))};
     const Rows dy{_mm256_cvtps_pd(_mm_sub_ps(yj, yiLo)), _mm256_cvtps_pd(_mm_sub_ps(yj, yiHi))};
@@ -318,7 +325,12 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     _mm256_store_pd(kept[1], dx.hi);
     _mm256_store_pd(kept[2], dy.lo);
     _mm256_store_pd(kept[3], dy.hi);
-    const Distances s = DistancesOf(dx, dy);
+    return SquaredDistances(dx, dy);
+  };
+  // Their square roots, and the merge test; c.rd of the padding columns past
+  // n is not a number, so they never count as overlapping.
+  auto roots = [&](int j, int slot, const Rows& squared) TARVENNIX_AVX2 __attribute__((always_inline)) {
+    const Distances s = SquareRoots(squared);
     const Rows overlap = Overlapping(ri, _mm256_broadcast_sd(c.rd + j), s);
     if constexpr (kOwnBlock) {
       overlaps[slot] = RowBits(overlap);
@@ -335,21 +347,27 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   };
 
   // The pipeline, column by column: at the step for column j
-  //   stage 1  the square roots of column j + 2 (distances: `later`),
-  //   stage 2  the division numerator / d^3 of column j + 1 (`nextInverse`),
-  //   stage 3  the pulls of column j and the rows' chain steps (`inverse`).
+  //   stage 1  the squared distances of column j + 3 (`squaredNext`),
+  //   stage 2  their square roots for column j + 2 (`later`),
+  //   stage 3  the division numerator / d^3 of column j + 1 (`nextInverse`),
+  //   stage 4  the pulls of column j and the rows' chain steps (`inverse`).
+  // The processor retires in order, so an instruction that waits long holds
+  // up everything after it; a square root whose inputs are ready when it
+  // issues (stage 1 a step before it) waits only on the divider.
   // The coordinate differences of a column wait in differences[column & 3]
-  // from stage 1 to stage 3, two steps later; its overlap mask waits in
-  // overlaps[column & 3]. Before the loop, stages 1 and 2 of the first two
-  // columns are filled.
-  Distances next = distances(from, 0);
+  // from stage 1 to stage 4, three steps later; its overlap mask waits in
+  // overlaps[column & 3] from stage 2. Before the loop, the stages of the
+  // first three columns are filled.
+  Distances next = roots(from, 0, squares(from, 0));
   Rows inverse = inverseCubes(next);
-  next = distances(from + 1, 1);
+  next = roots(from + 1, 1, squares(from + 1, 1));
+  Rows squaredNext = squares(from + 2, 2);
   // The step for column j, whose place in the rings of four is slot = j & 3:
   // a constant in each of the four copies of it in the loop below.
   auto step = [&](int j, auto slotConstant) TARVENNIX_AVX2 __attribute__((always_inline)) {
     constexpr int slot = decltype(slotConstant)::value;
-    const Distances later = distances(j + 2, (slot + 2) & 3);
+    const Distances later = roots(j + 2, (slot + 2) & 3, squaredNext);
+    squaredNext = squares(j + 3, (slot + 3) & 3);
     const Rows nextInverse = inverseCubes(next);
     next = later;
 

@@ -15,7 +15,7 @@
 struct GravityColumns {
   static constexpr int kRowBlock = 8;
   // Columns past the last planet that the fast path reads ahead into.
-  static constexpr int kPadding = 2;
+  static constexpr int kPadding = 3;
   static constexpr int kSize = kMaxPlanets + kPadding;
 
   alignas(32) float x[kSize];
