@@ -414,6 +414,29 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       flagged = static_cast<unsigned>(_mm256_movemask_ps(
           _mm256_or_ps(_mm256_castsi256_ps(nearMask), _mm256_castpd_ps(_mm256_load_pd(overlapping[slot])))));
     }
+    // The pulls are applied, and the column's kept, before their check is
+    // known: it is rarely set, and then the rare step below applies the
+    // pulls it has divided to the rows' velocities as they were.
+    const Rows vxBefore = vx, vyBefore = vy;
+    auto apply = [&](const Rows& rowX, const Rows& rowY, const Rows& columnX, const Rows& columnY)
+        TARVENNIX_AVX2 __attribute__((always_inline)) {
+      if constexpr (kOwnBlock) {
+        _mm256_store_pd(own[j - first][0], rowX.lo);
+        _mm256_store_pd(own[j - first][0] + 4, rowX.hi);
+        _mm256_store_pd(own[j - first][1], rowY.lo);
+        _mm256_store_pd(own[j - first][1] + 4, rowY.hi);
+      } else {
+        vy.lo = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.lo, rowY.lo, vyBefore.lo));
+        vy.hi = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.hi, rowY.hi, vyBefore.hi));
+        vx.lo = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.lo, rowX.lo, vxBefore.lo));
+        vx.hi = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.hi, rowX.hi, vxBefore.hi));
+      }
+      _mm256_store_pd(c.higherX[j], columnX.lo);
+      _mm256_store_pd(c.higherX[j] + 4, columnX.hi);
+      _mm256_store_pd(c.higherY[j], columnY.lo);
+      _mm256_store_pd(c.higherY[j] + 4, columnY.hi);
+    };
+    apply(pax, pay, pbx, pby);
     if (__builtin_expect(flagged != 0, 0)) {
       if constexpr (!kOwnBlock) {
         nearLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(nearMask)));
@@ -432,27 +455,11 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       _mm256_store_pd(pulls[3], pby.lo);
       _mm256_store_pd(pulls[3] + 4, pby.hi);
       if (!DividedRows(c, first, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
-      pax = {_mm256_load_pd(pulls[0]), _mm256_load_pd(pulls[0] + 4)};
-      pay = {_mm256_load_pd(pulls[1]), _mm256_load_pd(pulls[1] + 4)};
-      pbx = {_mm256_load_pd(pulls[2]), _mm256_load_pd(pulls[2] + 4)};
-      pby = {_mm256_load_pd(pulls[3]), _mm256_load_pd(pulls[3] + 4)};
+      apply({_mm256_load_pd(pulls[0]), _mm256_load_pd(pulls[0] + 4)},
+            {_mm256_load_pd(pulls[1]), _mm256_load_pd(pulls[1] + 4)},
+            {_mm256_load_pd(pulls[2]), _mm256_load_pd(pulls[2] + 4)},
+            {_mm256_load_pd(pulls[3]), _mm256_load_pd(pulls[3] + 4)});
     }
-
-    if constexpr (kOwnBlock) {
-      _mm256_store_pd(own[j - first][0], pax.lo);
-      _mm256_store_pd(own[j - first][0] + 4, pax.hi);
-      _mm256_store_pd(own[j - first][1], pay.lo);
-      _mm256_store_pd(own[j - first][1] + 4, pay.hi);
-    } else {
-      vy.lo = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.lo, pay.lo, vy.lo));
-      vy.hi = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.hi, pay.hi, vy.hi));
-      vx.lo = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.lo, pax.lo, vx.lo));
-      vx.hi = NarrowSum<kSplitChains>(_mm256_fmadd_pd(ti.hi, pax.hi, vx.hi));
-    }
-    _mm256_store_pd(c.higherX[j], pbx.lo);
-    _mm256_store_pd(c.higherX[j] + 4, pbx.hi);
-    _mm256_store_pd(c.higherY[j], pby.lo);
-    _mm256_store_pd(c.higherY[j] + 4, pby.hi);
     return kPulled;
   };
   // Four columns a turn (from is a multiple of eight), then the last one to
