@@ -227,7 +227,10 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   // block, which has only six, of the rectangle beside them, and of its last
   // columns.
   const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}};
-  auto place = [&](const PlanetSpec(&pair)[2], bool equalMasses) {
+  // Each pair is also placed mirrored across the diagonal, x for y: its
+  // distance stays the same, and the pull that rounds the other way moves to
+  // the other axis, so that both axes' pulls of both planets are tried.
+  auto place = [&](const PlanetSpec(&pair)[2], bool equalMasses, bool mirrored) {
     for (const auto& slot : slots) {
       std::mt19937 rng(5);
       Cluster(38, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
@@ -235,15 +238,17 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
         for (int i = 0; i < table.count; ++i) table.planets[i].mass = 1.0f;
       for (int s = 0; s < 2; ++s) {
         MiniPlanet& p = table.planets[slot[s]];
-        p.position = sf::Vector2f(pair[s].x, pair[s].y);
+        p.position = mirrored ? sf::Vector2f(pair[s].y, pair[s].x) : sf::Vector2f(pair[s].x, pair[s].y);
         p.SetVelocity(0.0f, 0.0f);
         p.mass = pair[s].mass;
       }
       RunFrames({0.015625f});
     }
   };
-  for (const auto& pair : pairs) place(pair, false);
-  for (const auto& pair : equalPairs) place(pair, true);
+  for (const bool mirrored : {false, true}) {
+    for (const auto& pair : pairs) place(pair, false, mirrored);
+    for (const auto& pair : equalPairs) place(pair, true, mirrored);
+  }
 }
 
 TEST_P(FastPassesTest, WholeFramesWithAndWithoutMergesStepAsThePlainLoops) {
