@@ -17,6 +17,11 @@
 // registers. The pulls on the column planets are turned (4 x 4 transposes)
 // four columns at a time as they are made, so that each higher planet then
 // takes the block's eight pulls in row order, sixteen planets at a time.
+// A column's steps are spread over four steps of the loop (squares, square
+// roots, division, pulls), so that the divider is fed with inputs that are
+// ready; its pulls are applied before their check is known, and the rare
+// column whose check is set applies the divided pulls again to the rows'
+// velocities as they were.
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
 // same operands in the same order, with these differences, none of which can
@@ -62,7 +67,9 @@
 // rounding tie and a distance on a tie between two floats, each placed in
 // every region of a block (the rows the lanes hold out of order among them);
 // pairs found where the shortcut rounds the other way, there and in a last
-// block of fewer than eight, for equal masses and unequal; frames that fail
+// block of fewer than eight, for equal masses and unequal, each also
+// mirrored across the diagonal so that the pull that rounds the other way is
+// an x pull once and a y pull once; frames that fail
 // the range proof, among them pulls below the normal floats; frames whose
 // velocity sums the split could not narrow (a tiny frame time, a speed at
 // the largest float, an overlapping pair's pull past it); overlapping and
