@@ -16,7 +16,7 @@
 // rows in the lanes, so the eight rows' own chains run side by side in
 // registers. The pulls on the column planets are turned (4 x 4 transposes)
 // four columns at a time as they are made, so that each higher planet then
-// takes the block's eight pulls in row order, sixteen planets at a time.
+// takes the block's eight pulls in row order, twenty-four planets at a time.
 // A column's steps are spread over four steps of the loop (squares, square
 // roots, division, pulls), so that the divider is fed with inputs that are
 // ready; its pulls are applied before their check is known, and the rare
@@ -549,21 +549,26 @@ TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double
 }
 
 // The block's pulls on the planets j in [from, n), each taking the eight rows
-// in order: sixteen planets at a time, two chains (x and y) of four each,
+// in order: twenty-four planets at a time, two chains (x and y) of four each,
 // from the rectangle's turned pulls, narrowed as its kSplitChains says; then
 // the fours that are left, then the planets past the last four one by one.
+// The frame times are read from memory, so that the twelve chains and the
+// split's constant keep to the registers.
 template <bool kSplitChains, int kQuads>
 TARVENNIX_AVX2 inline void PullHigherQuads(GravityColumns& c, int j) {
-  __m256d t[kQuads], vx[kQuads], vy[kQuads];
+  alignas(32) double t[kQuads][4];
+  __m256d vx[kQuads], vy[kQuads];
   for (int q = 0; q < kQuads; ++q) {
-    t[q] = _mm256_cvtps_pd(_mm_load_ps(c.t + j + 4 * q));
+    _mm256_store_pd(t[q], _mm256_cvtps_pd(_mm_load_ps(c.t + j + 4 * q)));
     vx[q] = _mm256_cvtps_pd(_mm_load_ps(c.vx + j + 4 * q));
     vy[q] = _mm256_cvtps_pd(_mm_load_ps(c.vy + j + 4 * q));
   }
   for (int b = 0; b < kRows; ++b) {
     for (int q = 0; q < kQuads; ++q) {
-      vy[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(c.turnedY[j / 4 + q][b]), vy[q]));
-      vx[q] = NarrowSum<kSplitChains>(_mm256_fnmadd_pd(t[q], _mm256_load_pd(c.turnedX[j / 4 + q][b]), vx[q]));
+      vy[q] = NarrowSum<kSplitChains>(
+          _mm256_fnmadd_pd(_mm256_load_pd(t[q]), _mm256_load_pd(c.turnedY[j / 4 + q][b]), vy[q]));
+      vx[q] = NarrowSum<kSplitChains>(
+          _mm256_fnmadd_pd(_mm256_load_pd(t[q]), _mm256_load_pd(c.turnedX[j / 4 + q][b]), vx[q]));
     }
   }
   for (int q = 0; q < kQuads; ++q) {
@@ -574,7 +579,7 @@ TARVENNIX_AVX2 inline void PullHigherQuads(GravityColumns& c, int j) {
 template <bool kSplitChains>
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   int j = from;
-  for (; j + 16 <= n; j += 16) PullHigherQuads<kSplitChains, 4>(c, j);
+  for (; j + 24 <= n; j += 24) PullHigherQuads<kSplitChains, 6>(c, j);
   for (; j + 4 <= n; j += 4) PullHigherQuads<kSplitChains, 1>(c, j);
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];

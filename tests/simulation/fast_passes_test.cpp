@@ -49,12 +49,14 @@ class FastPassesTest : public OnEachKernelPath<> {
   // frames made, so a scenario can show that it exercised them.
   int RunFrames(const std::vector<float>& frameTimes) {
     other = table;
-    GameWindow& otherWindow = plainWindow;
-    for (int i = 0; i < other.count; ++i) other.planets[i].BindWindow(otherWindow);
+    for (int i = 0; i < other.count; ++i)
+      other.planets[i].BindWindow(table.planets[i].window == &slowWindow ? plainSlowWindow : plainWindow);
     const int start = table.count;
     for (std::size_t f = 0; f < frameTimes.size(); ++f) {
       window.SetFrameTime(frameTimes[f]);
       plainWindow.SetFrameTime(frameTimes[f]);
+      slowWindow.SetFrameTime(frameTimes[f] * 0.375f);
+      plainSlowWindow.SetFrameTime(frameTimes[f] * 0.375f);
       MergePass(table, settings);
       ReferenceMergePass(other, settings);
       EXPECT_TRUE(SameTables(table, other)) << "after the merge pass of frame " << f;
@@ -94,6 +96,7 @@ class FastPassesTest : public OnEachKernelPath<> {
 
   static PlanetTable table, other;
   GameWindow window, plainWindow;
+  GameWindow slowWindow, plainSlowWindow;  // for planets whose frame time differs
   RunSettings settings{1000.0f, 10.0f, 1.0f, 2.0f};
 };
 PlanetTable FastPassesTest::table;
@@ -118,6 +121,16 @@ TEST_P(FastPassesTest, AThousandScatteredPlanetsAtEverySpeed) {
     // Planets strewn from a repeated reseed lie exactly on their twins.
     EXPECT_GT(RunFrames(FrameTimes(20, rng)), 0);
   }
+}
+
+TEST_P(FastPassesTest, PlanetsWhoseWindowsGiveThemOtherFrameTimes) {
+  // Each planet reads its frame time through its own window: one planet in
+  // three here through a window whose time is 0.375 of the others', so that
+  // a pass that took one planet's time for another's would differ.
+  std::mt19937 rng(9);
+  Cluster(300, 200.0f, 10.0f, 0.3f, 0.6f, rng);
+  for (int i = 1; i < table.count; i += 3) table.planets[i].BindWindow(slowWindow);
+  RunFrames(FrameTimes(10, rng));
 }
 
 TEST_P(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
