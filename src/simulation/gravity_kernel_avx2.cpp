@@ -580,7 +580,27 @@ template <bool kSplitChains>
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   int j = from;
   for (; j + 24 <= n; j += 24) PullHigherQuads<kSplitChains, 6>(c, j);
-  for (; j + 4 <= n; j += 4) PullHigherQuads<kSplitChains, 1>(c, j);
+  // The fours that are left, all in one go, so that their chains overlap.
+  switch ((n - j) / 4) {
+    case 5:
+      PullHigherQuads<kSplitChains, 5>(c, j);
+      break;
+    case 4:
+      PullHigherQuads<kSplitChains, 4>(c, j);
+      break;
+    case 3:
+      PullHigherQuads<kSplitChains, 3>(c, j);
+      break;
+    case 2:
+      PullHigherQuads<kSplitChains, 2>(c, j);
+      break;
+    case 1:
+      PullHigherQuads<kSplitChains, 1>(c, j);
+      break;
+    default:
+      break;
+  }
+  j += (n - j) / 4 * 4;
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];
     for (int b = 0; b < kRows; ++b) {
