@@ -576,30 +576,21 @@ TARVENNIX_AVX2 inline void PullHigherQuads(GravityColumns& c, int j) {
     _mm_store_ps(c.vy + j + 4 * q, _mm256_cvtpd_ps(vy[q]));
   }
 }
+// The fours left after the groups of twenty-four (quads of them, fewer than
+// six), all in one call, so that their chains run side by side.
+template <bool kSplitChains, int kQuads = 5>
+TARVENNIX_AVX2 inline void PullLastQuads(GravityColumns& c, int j, int quads) {
+  if (quads == kQuads) {
+    PullHigherQuads<kSplitChains, kQuads>(c, j);
+  } else if constexpr (kQuads > 1) {
+    PullLastQuads<kSplitChains, kQuads - 1>(c, j, quads);
+  }
+}
 template <bool kSplitChains>
 TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   int j = from;
   for (; j + 24 <= n; j += 24) PullHigherQuads<kSplitChains, 6>(c, j);
-  // The fours that are left, all in one go, so that their chains overlap.
-  switch ((n - j) / 4) {
-    case 5:
-      PullHigherQuads<kSplitChains, 5>(c, j);
-      break;
-    case 4:
-      PullHigherQuads<kSplitChains, 4>(c, j);
-      break;
-    case 3:
-      PullHigherQuads<kSplitChains, 3>(c, j);
-      break;
-    case 2:
-      PullHigherQuads<kSplitChains, 2>(c, j);
-      break;
-    case 1:
-      PullHigherQuads<kSplitChains, 1>(c, j);
-      break;
-    default:
-      break;
-  }
+  PullLastQuads<kSplitChains>(c, j, (n - j) / 4);
   j += (n - j) / 4 * 4;
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];
