@@ -123,6 +123,24 @@ TARVENNIX_AVX2 inline __m256d NarrowSum(__m256d v) {
   }
 }
 
+// Two chains' sums narrowed as NarrowSum does, step by step side by side:
+// each step of one waits on the one before it, and the other's fills the
+// gap (the higher planets' chains, written one after the other, wait that
+// much longer).
+template <bool kSplitChains>
+TARVENNIX_AVX2 inline void NarrowSums(__m256d& a, __m256d& b) {
+  if constexpr (kSplitChains) {
+    const __m256d split = _mm256_set1_pd(536870913.0);
+    const __m256d scaledA = _mm256_mul_pd(a, split), scaledB = _mm256_mul_pd(b, split);
+    const __m256d restA = _mm256_sub_pd(scaledA, a), restB = _mm256_sub_pd(scaledB, b);
+    a = _mm256_sub_pd(scaledA, restA);
+    b = _mm256_sub_pd(scaledB, restB);
+  } else {
+    a = ToFloat(a);
+    b = ToFloat(b);
+  }
+}
+
 // For the eight doubles of v: (low 32 bits - (halfway - window)) mod 2^29,
 // which is below twice the window exactly when the shortcut is near halfway,
 // with the bits below twice the window (a power of two) cleared: zero
@@ -418,8 +436,11 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
       overlapRows = overlaps[slot] & rowsBelow;
       flagged = nearLanes | overlapRows;
     } else {
-      flagged = static_cast<unsigned>(_mm256_movemask_ps(
-          _mm256_or_ps(_mm256_castsi256_ps(nearMask), _mm256_castpd_ps(_mm256_load_pd(overlapping[slot])))));
+      // near - 1 has its sign bit set exactly where near is zero (near is
+      // below 2^29), as overlapping has where a pair overlaps.
+      const __m256 signs = _mm256_or_ps(_mm256_castsi256_ps(_mm256_sub_epi32(near, _mm256_set1_epi32(1))),
+                                        _mm256_castpd_ps(_mm256_load_pd(overlapping[slot])));
+      flagged = !_mm256_testz_ps(signs, signs);
     }
     // The pulls are applied, and the column's kept, before their check is
     // known: it is rarely set, and then the rare step below applies the
@@ -565,10 +586,10 @@ TARVENNIX_AVX2 inline void PullHigherQuads(GravityColumns& c, int j) {
   }
   for (int b = 0; b < kRows; ++b) {
     for (int q = 0; q < kQuads; ++q) {
-      vy[q] = NarrowSum<kSplitChains>(
-          _mm256_fnmadd_pd(_mm256_load_pd(t[q]), _mm256_load_pd(c.turnedY[j / 4 + q][b]), vy[q]));
-      vx[q] = NarrowSum<kSplitChains>(
-          _mm256_fnmadd_pd(_mm256_load_pd(t[q]), _mm256_load_pd(c.turnedX[j / 4 + q][b]), vx[q]));
+      const __m256d tq = _mm256_load_pd(t[q]);
+      vy[q] = _mm256_fnmadd_pd(tq, _mm256_load_pd(c.turnedY[j / 4 + q][b]), vy[q]);
+      vx[q] = _mm256_fnmadd_pd(tq, _mm256_load_pd(c.turnedX[j / 4 + q][b]), vx[q]);
+      NarrowSums<kSplitChains>(vy[q], vx[q]);
     }
   }
   for (int q = 0; q < kQuads; ++q) {
