@@ -79,10 +79,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "simulation/gravity_kernels.h"
 #include "simulation/pair_formulas.h"
+#include "simulation/rectangle_loop_avx2.h"
 
 // Every function here is built for AVX2 and FMA; only the kernel table calls
 // into them, on processors that have both.
@@ -517,6 +519,40 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   return kPulled;
 }
 
+// PullRectangle<true, false, true> (every mass the same, the chains narrowing
+// by the split) with its whole fours of columns in RunRectangleLoop: a column
+// whose check is set, and the rest of its four, go through PullRectangle, as
+// do the columns past the last four. As PullRectangle, it leaves the rows'
+// velocities as they were unless it returns kPulled.
+TARVENNIX_AVX2 RectangleResult PullRectangleEqualMasses(GravityColumns& c, int first, int from, int n,
+                                                        double G, bool stopAtOverlap) {
+  RectangleLoopRows rows = RowsOfBlock(c, first);
+  float keptVx[kRows], keptVy[kRows];
+  std::memcpy(keptVx, c.vx + first, sizeof keptVx);
+  std::memcpy(keptVy, c.vy + first, sizeof keptVy);
+  const int end = from + (n - from) / 4 * 4;
+  int j = from;
+  RectangleResult result = kPulled;
+  while (j < end) {
+    j = static_cast<int>(RunRectangleLoop(c, rows, first, j, end));
+    if (j == end) break;
+    // The loop stopped at column j, its four's earlier columns done and the
+    // four before them not all turned.
+    const int four = j & ~3;
+    if (four > from) TurnQuad(c, four - 4);
+    result = PullRectangle<true, false, true>(c, first, j, four + 4, G, stopAtOverlap);
+    if (result != kPulled) break;
+    if (j != four) TurnQuad(c, four);  // (from a multiple of four, PullRectangle turns them itself)
+    j = four + 4;
+  }
+  if (result == kPulled && j < n) result = PullRectangle<true, false, true>(c, first, j, n, G, stopAtOverlap);
+  if (result != kPulled) {
+    std::memcpy(c.vx + first, keptVx, sizeof keptVx);
+    std::memcpy(c.vy + first, keptVy, sizeof keptVy);
+  }
+  return result;
+}
+
 // The pairs among a whole block's own eight planets: their pulls taken eight
 // a step (PullRectangle's kOwnBlock), then applied. Nothing is applied
 // unless the result is kPulled: kGeneralPath (a pair whose divided pull is
@@ -659,9 +695,11 @@ TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
     if (own == kGeneralPath && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
     if (rows < kRows || first + kRows == n) continue;
     const int from = first + kRows;
-    RectangleResult result =
-        split ? PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap)
-              : kNarrowByConversion;
+    RectangleResult result = kNarrowByConversion;
+    if (split) {
+      result = kEqualMasses ? PullRectangleEqualMasses(c, first, from, n, G, stopAtOverlap)
+                            : PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap);
+    }
     if (result == kNarrowByConversion) {
       split = false;
       result = PullRectangle<kEqualMasses, false, false>(c, first, from, n, G, stopAtOverlap);

@@ -127,10 +127,15 @@ TEST_P(FastPassesTest, PlanetsWhoseWindowsGiveThemOtherFrameTimes) {
   // Each planet reads its frame time through its own window: one planet in
   // three here through a window whose time is 0.375 of the others', so that
   // a pass that took one planet's time for another's would differ.
-  std::mt19937 rng(9);
-  Cluster(300, 200.0f, 10.0f, 0.3f, 0.6f, rng);
-  for (int i = 1; i < table.count; i += 3) table.planets[i].BindWindow(slowWindow);
-  RunFrames(FrameTimes(10, rng));
+  // Once with masses of 1 to 4, once with every mass the same and radii too
+  // small for any pair to merge, which the fast path takes another way.
+  for (const bool equalMasses : {false, true}) {
+    std::mt19937 rng(9);
+    Cluster(300, 200.0f, 10.0f, equalMasses ? 0.01f : 0.3f, equalMasses ? 0.02f : 0.6f, rng);
+    for (int i = 0; i < table.count && equalMasses; ++i) table.planets[i].mass = 1.0f;
+    for (int i = 1; i < table.count; i += 3) table.planets[i].BindWindow(slowWindow);
+    RunFrames(FrameTimes(10, rng));
+  }
 }
 
 TEST_P(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
@@ -237,9 +242,9 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   settings.G = 100000.0f;
   // The pair sits among others, in the slots of a block's own rows (rows 3
   // and 4 too, which the kernel's lanes hold out of order), of the last
-  // block, which has only six, of the rectangle beside them, and of its last
-  // columns.
-  const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}};
+  // block, which has only six, of the rectangle beside them, in each place
+  // of a four of its columns (17, 34, 20, 27), and of its last columns.
+  const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}, {2, 20}, {5, 27}};
   // Each pair is also placed mirrored across the diagonal, x for y: its
   // distance stays the same, and the pull that rounds the other way moves to
   // the other axis, so that both axes' pulls of both planets are tried.
