@@ -75,6 +75,21 @@ void SpreadFrame(benchmark::State& state) {
   ForceKernelPath(ProcessorKernelPath());
 }
 
+// The same grid with masses of 1 to 4, as a run has them after its first
+// merges: a frame whose masses are not all the same takes the fast path's
+// general loops.
+template <Build kBuild>
+void MixedMassFrame(benchmark::State& state) {
+  FillGrid(table, window, static_cast<int>(state.range(0)));
+  for (int i = 0; i < table.count; ++i) table.planets[i].mass = static_cast<float>(i % 4 + 1);
+  window.SetFrameTime(0.0f);
+  for (auto _ : state) {
+    Frame<kBuild>(table);
+    benchmark::DoNotOptimize(table.planets[0].vx);
+  }
+  ForceKernelPath(ProcessorKernelPath());
+}
+
 // A tight cluster: the first frame merges most of it. The table is set up
 // again, untimed, before every frame.
 template <Build kBuild>
@@ -106,6 +121,18 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast)
 BENCHMARK_TEMPLATE(SpreadFrame, Build::FastBaseline)
     ->Name("frame/fast_baseline")
     ->DenseRange(100, 1000, 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MixedMassFrame, Build::Plain)
+    ->Name("mixed_mass_frame/plain")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MixedMassFrame, Build::Fast)
+    ->Name("mixed_mass_frame/fast")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MixedMassFrame, Build::FastBaseline)
+    ->Name("mixed_mass_frame/fast_baseline")
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::Plain)
     ->Name("merging_frame/plain")

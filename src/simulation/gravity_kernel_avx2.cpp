@@ -21,7 +21,11 @@
 // roots, division, pulls), so that the divider is fed with inputs that are
 // ready; its pulls are applied before their check is known, and the rare
 // column whose check is set applies the divided pulls again to the rows'
-// velocities as they were.
+// velocities as they were. On frames whose masses are all the same and whose
+// chains narrow by the split, the rectangle's whole fours of columns run in
+// RunRectangleLoop (rectangle_loop_avx2.h): the same steps, written out with
+// the registers assigned by hand, stopping before a column whose check is
+// set, which the loop here then takes.
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
 // same operands in the same order, with these differences, none of which can
@@ -523,9 +527,12 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
 // by the split) with its whole fours of columns in RunRectangleLoop: a column
 // whose check is set, and the rest of its four, go through PullRectangle, as
 // do the columns past the last four. As PullRectangle, it leaves the rows'
-// velocities as they were unless it returns kPulled.
+// velocities as they were unless it returns kPulled. A rectangle of fewer
+// than 64 columns goes through PullRectangle whole: the loop's setting up
+// takes about what it saves on so few.
 TARVENNIX_AVX2 RectangleResult PullRectangleEqualMasses(GravityColumns& c, int first, int from, int n,
                                                         double G, bool stopAtOverlap) {
+  if (n - from < 64) return PullRectangle<true, false, true>(c, first, from, n, G, stopAtOverlap);
   RectangleLoopRows rows = RowsOfBlock(c, first);
   float keptVx[kRows], keptVy[kRows];
   std::memcpy(keptVx, c.vx + first, sizeof keptVx);

@@ -1,17 +1,18 @@
 #pragma once
 
-// The gravity pass's rectangle (gravity_kernel_avx2.cpp) for the frames that
-// take nearly all of a run's time: every mass the same, and the velocity
-// chains narrowing by Dekker's split. It is the loop of PullRectangle for
-// those frames, the same instructions on the same operands in the same
+// The gravity pass's rectangle (gravity_kernel_avx2.cpp) for frames whose
+// masses are all the same (a run's frames until its first merge) and whose
+// velocity chains narrow by Dekker's split. It is the loop of PullRectangle
+// for those frames, the same operations on the same operands in the same
 // order of rounding, written out by hand so as to choose two things the
 // compiler does not: which values stay in registers (every value that lives
 // from one column to the next, none spilled), and where in a column's step
 // the 4 x 4 transposes of the four columns before it go (one after each
-// step's pulls, where GCC puts them all after the fourth). Measured on this
-// project's build machine, the kernel takes 4-5 % less time at 1000 planets
-// than with PullRectangle's loop; the order of the work within a step
-// matters (with the pulls first, it was 10 % slower).
+// step's pulls, where PullRectangle has all four after the fourth step).
+// Measured on this project's build machine, the kernel takes 4 % less time
+// at 1000 planets than with PullRectangle's loop and 1.5 % less at 300; the
+// order of the work within a step matters (with the pulls first, it was
+// 10 % slower).
 //
 // A step, for column j (slot = j & 3 in the rings of four):
 //   the square roots of column j + 2 and their merge test (stage 2),
@@ -236,8 +237,8 @@ inline RectangleLoopRows RowsOfBlock(const GravityColumns& c, int first) {
 // step takes and gives.
 #define TX_STEP(slot, s1, s2, c2, s3, c3, exit, in_lo, in_hi, out_lo, out_hi) \
   TX_SQRT_ONLY(s2)                                                            \
-  TX_INVERSES(s1, out_lo, out_hi) TX_MERGE_TEST(c2, s2) TX_SQUARES(c3, s3)    \
-      TX_PULLS(slot, exit, in_lo, in_hi) TX_TURN##slot(in_lo, in_hi)
+  TX_INVERSES(s1, out_lo, out_hi)                                             \
+  TX_MERGE_TEST(c2, s2) TX_SQUARES(c3, s3) TX_PULLS(slot, exit, in_lo, in_hi) TX_TURN##slot(in_lo, in_hi)
 
 // Rows first .. first + 7 (k) against the columns [j, end), both multiples
 // of four, end - j at least four, every column's pulls kept in higherX,

@@ -243,15 +243,17 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   // The pair sits among others, in the slots of a block's own rows (rows 3
   // and 4 too, which the kernel's lanes hold out of order), of the last
   // block, which has only six, of the rectangle beside them, in each place
-  // of a four of its columns (17, 34, 20, 27), and of its last columns.
+  // of a four of its columns (17, 34, 20, 27), and of its last columns; and
+  // the same among 90, where the rectangles of the first blocks are long
+  // enough for the fast path's hand-written loop.
   const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}, {2, 20}, {5, 27}};
   // Each pair is also placed mirrored across the diagonal, x for y: its
   // distance stays the same, and the pull that rounds the other way moves to
   // the other axis, so that both axes' pulls of both planets are tried.
-  auto place = [&](const PlanetSpec(&pair)[2], bool equalMasses, bool mirrored) {
+  auto place = [&](const PlanetSpec(&pair)[2], bool equalMasses, bool mirrored, int count) {
     for (const auto& slot : slots) {
       std::mt19937 rng(5);
-      Cluster(38, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
+      Cluster(count, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
       if (equalMasses)
         for (int i = 0; i < table.count; ++i) table.planets[i].mass = 1.0f;
       for (int s = 0; s < 2; ++s) {
@@ -264,8 +266,9 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
     }
   };
   for (const bool mirrored : {false, true}) {
-    for (const auto& pair : pairs) place(pair, false, mirrored);
-    for (const auto& pair : equalPairs) place(pair, true, mirrored);
+    for (const auto& pair : pairs) place(pair, false, mirrored, 38);
+    for (const int count : {38, 90})
+      for (const auto& pair : equalPairs) place(pair, true, mirrored, count);
   }
 }
 

@@ -231,12 +231,13 @@ TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
     }
   }
   // The same with every mass the same, the frames the fast path has its
-  // shortest way for, the pair far along its rows' sweep of the higher
-  // planets: the block must start again from the velocities it began with.
+  // shortest way for, among enough planets for its hand-written loop, the
+  // pair far along its rows' sweep of the higher planets: the block must
+  // start again from the velocities it began with.
   for (const SlotPair& pair : {SlotPair{3, 22}, SlotPair{6, 37}}) {
     for (float apart : {0.0f, 0x1p-12f}) {
-      FarRing(40);
-      for (int i = 0; i < 40; ++i) table.planets[i].position *= 1e-4f;
+      FarRing(80);
+      for (int i = 0; i < 80; ++i) table.planets[i].position *= 1e-4f;
       Place(pair.low, {300, 300, 1, 0, 1, 1});
       Place(pair.high, {300 + apart, 300, 0, 1, 1, 1});
       EXPECT_TRUE(SameAsPlainLoop(0.01f))
