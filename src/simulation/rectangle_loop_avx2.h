@@ -88,45 +88,34 @@ inline RectangleLoopRows RowsOfBlock(const GravityColumns& c, int first) {
 // Stage 1: the coordinate differences of column j + col (xj - xi and yj -
 // yi in float, then widened), kept in its slot, and their squared distances
 // dy * dy + dx * dx (both products exact) in ymm6-7.
+// One difference: xmm12 (a column's coordinate) less the rows' at offset
+// from, widened into reg and kept as difference q of slot.
+#define TX_DIFFERENCE(from, slot, q, reg)   \
+  "vsubps " from "(%[k]), %%xmm12, %%x" reg \
+  "\n\t"                                    \
+  "vcvtps2pd %%x" reg ", %%y" reg           \
+  "\n\t"                                    \
+  "vmovupd %%y" reg ", " TX_DIFF(slot, q) "\n\t"
 #define TX_SQUARES(col, slot) \
   "vbroadcastss %c[ox]+4*" #col "(%[c],%[j],4), %%xmm12\n\t" \
-  "vsubps (%[k]), %%xmm12, %%xmm13\n\t"                      \
-  "vcvtps2pd %%xmm13, %%ymm13\n\t"                           \
-  "vmovupd %%ymm13, " TX_DIFF(slot, 0) "\n\t"                \
+  TX_DIFFERENCE("0", slot, 0, "mm13")                        \
   "vmulpd %%ymm13, %%ymm13, %%ymm6\n\t"                      \
-  "vsubps 16(%[k]), %%xmm12, %%xmm14\n\t"                    \
-  "vcvtps2pd %%xmm14, %%ymm14\n\t"                           \
-  "vmovupd %%ymm14, " TX_DIFF(slot, 1) "\n\t"                \
+  TX_DIFFERENCE("16", slot, 1, "mm14")                       \
   "vmulpd %%ymm14, %%ymm14, %%ymm7\n\t"                      \
   "vbroadcastss %c[oy]+4*" #col "(%[c],%[j],4), %%xmm12\n\t" \
-  "vsubps 32(%[k]), %%xmm12, %%xmm13\n\t"                    \
-  "vcvtps2pd %%xmm13, %%ymm13\n\t"                           \
-  "vmovupd %%ymm13, " TX_DIFF(slot, 2) "\n\t"                \
+  TX_DIFFERENCE("32", slot, 2, "mm13")                       \
   "vfmadd231pd %%ymm13, %%ymm13, %%ymm6\n\t"                 \
-  "vsubps 48(%[k]), %%xmm12, %%xmm14\n\t"                    \
-  "vcvtps2pd %%xmm14, %%ymm14\n\t"                           \
-  "vmovupd %%ymm14, " TX_DIFF(slot, 3) "\n\t"                \
+  TX_DIFFERENCE("48", slot, 3, "mm14")                       \
   "vfmadd231pd %%ymm14, %%ymm14, %%ymm7\n\t"
 
-// Stage 2: the square roots of column j + col, kept in its slot, and its
-// merge test, r_i + r_j > distance; the padding columns' r is not a number.
-#define TX_ROOTS(col, slot) \
-  "vsqrtpd %%ymm6, %%ymm12\n\t"                                 \
-  "vsqrtpd %%ymm7, %%ymm13\n\t"                                 \
-  "vmovupd %%ymm12, " TX_D(slot, 0) "\n\t"                      \
-  "vmovupd %%ymm13, " TX_D(slot, 1) "\n\t"                      \
-  "vbroadcastsd %c[ord]+8*" #col "(%[c],%[j],8), %%ymm14\n\t"   \
-  "vaddpd 64(%[k]), %%ymm14, %%ymm15\n\t"                       \
-  "vaddpd 96(%[k]), %%ymm14, %%ymm14\n\t"                       \
-  "vcmppd $0x1e, %%ymm12, %%ymm15, %%ymm15\n\t"                 \
-  "vcmppd $0x1e, %%ymm13, %%ymm14, %%ymm14\n\t"                 \
-  "vorpd %%ymm15, %%ymm14, %%ymm14\n\t"                         \
-  "vmovupd %%ymm14, " TX_OV(slot) "\n\t"
-// The square roots first, for the divider; the merge test after stage 3.
+// Stage 2: the square roots of column j + col, kept in its slot (in
+// ymm12-13 until the merge test), and its merge test, r_i + r_j > distance;
+// the padding columns' r is not a number. In a step the square roots come
+// first, for the divider, and the merge test after stage 3.
 #define TX_SQRT_ONLY(slot) \
-  "vsqrtpd %%ymm6, %%ymm12\n\t"                                 \
-  "vsqrtpd %%ymm7, %%ymm13\n\t"                                 \
-  "vmovupd %%ymm12, " TX_D(slot, 0) "\n\t"                      \
+  "vsqrtpd %%ymm6, %%ymm12\n\t"              \
+  "vsqrtpd %%ymm7, %%ymm13\n\t"              \
+  "vmovupd %%ymm12, " TX_D(slot, 0) "\n\t"   \
   "vmovupd %%ymm13, " TX_D(slot, 1) "\n\t"
 #define TX_MERGE_TEST(col, slot)                \
   "vbroadcastsd %c[ord]+8*" #col                \
@@ -137,6 +126,7 @@ inline RectangleLoopRows RowsOfBlock(const GravityColumns& c, int first) {
   "vcmppd $0x1e, %%ymm13, %%ymm14, %%ymm14\n\t" \
   "vorpd %%ymm15, %%ymm14, %%ymm14\n\t"         \
   "vmovupd %%ymm14, " TX_OV(slot) "\n\t"
+#define TX_ROOTS(col, slot) TX_SQRT_ONLY(slot) TX_MERGE_TEST(col, slot)
 
 // Stage 3, half by half: d narrowed to float by the split, then A / (d * d
 // * d) into out.
@@ -304,6 +294,7 @@ __attribute__((target("avx2,fma"))) inline std::ptrdiff_t RunRectangleLoop(Gravi
 #undef TX_DIFF
 #undef TX_OV
 #undef TX_D
+#undef TX_DIFFERENCE
 #undef TX_SQUARES
 #undef TX_ROOTS
 #undef TX_SQRT_ONLY

@@ -217,31 +217,27 @@ TEST_P(GravityKernelTest, VelocitySumsBeyondWhatTheSplitNarrows) {
 TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
   // Everything is finite and of ordinary size, but pairs overlap, as a merge
   // pass can leave them: stacked at distance 0 (0 / 0) or a hair apart. The
-  // blocks that hold them must not take the shortcut.
-  const SlotPair stacked[] = {{0, 1}, {4, 17}, {9, 12}};
-  for (const SlotPair& pair : stacked) {
+  // blocks that hold them must not take the shortcut. The last two have
+  // every mass the same, the frames the fast path has its shortest way for,
+  // among enough planets for its hand-written loop, the pair far along its
+  // rows' sweep of the higher planets: the block must start again from the
+  // velocities it began with.
+  struct Case {
+    SlotPair pair;
+    int planets;
+    float lowMass, highMass;
+  };
+  const Case cases[] = {
+      {{0, 1}, 40, 2, 3}, {{4, 17}, 40, 2, 3}, {{9, 12}, 40, 2, 3}, {{3, 22}, 80, 1, 1}, {{6, 37}, 80, 1, 1}};
+  for (const Case& c : cases) {
     for (float apart : {0.0f, 0x1p-12f}) {
-      FarRing(40);
-      for (int i = 0; i < 40; ++i) table.planets[i].position *= 1e-4f;
-      Place(pair.low, {300, 300, 1, 0, 2, 1});
-      Place(pair.high, {300 + apart, 300, 0, 1, 3, 1});
-      EXPECT_TRUE(SameAsPlainLoop(0.01f))
-          << "slots " << pair.low << ", " << pair.high << ", " << apart << " apart";
-      EXPECT_TRUE(std::isfinite(table.planets[pair.low].vx));
-    }
-  }
-  // The same with every mass the same, the frames the fast path has its
-  // shortest way for, among enough planets for its hand-written loop, the
-  // pair far along its rows' sweep of the higher planets: the block must
-  // start again from the velocities it began with.
-  for (const SlotPair& pair : {SlotPair{3, 22}, SlotPair{6, 37}}) {
-    for (float apart : {0.0f, 0x1p-12f}) {
-      FarRing(80);
-      for (int i = 0; i < 80; ++i) table.planets[i].position *= 1e-4f;
-      Place(pair.low, {300, 300, 1, 0, 1, 1});
-      Place(pair.high, {300 + apart, 300, 0, 1, 1, 1});
-      EXPECT_TRUE(SameAsPlainLoop(0.01f))
-          << "equal masses, slots " << pair.low << ", " << pair.high << ", " << apart << " apart";
+      FarRing(c.planets);
+      for (int i = 0; i < c.planets; ++i) table.planets[i].position *= 1e-4f;
+      Place(c.pair.low, {300, 300, 1, 0, c.lowMass, 1});
+      Place(c.pair.high, {300 + apart, 300, 0, 1, c.highMass, 1});
+      EXPECT_TRUE(SameAsPlainLoop(0.01f)) << "slots " << c.pair.low << ", " << c.pair.high << " of "
+                                          << c.planets << ", " << apart << " apart";
+      EXPECT_TRUE(std::isfinite(table.planets[c.pair.low].vx));
     }
   }
 }
