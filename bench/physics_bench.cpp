@@ -62,31 +62,20 @@ void Frame(PlanetTable& t) {
 }
 
 // Spread out: every frame tests and pulls every pair. FrameTime 0 keeps the
-// table as it is from one iteration to the next.
-template <Build kBuild>
+// table as it is from one iteration to the next. kMixedMasses: masses of 1
+// to 4, as a run has them after its first merges, where the fast path takes
+// its general loops; otherwise every mass is 1, as until then.
+template <Build kBuild, bool kMixedMasses = false>
 void SpreadFrame(benchmark::State& state) {
   FillGrid(table, window, static_cast<int>(state.range(0)));
+  if (kMixedMasses)
+    for (int i = 0; i < table.count; ++i) table.planets[i].mass = static_cast<float>(i % 4 + 1);
   window.SetFrameTime(0.0f);
   for (auto _ : state) {
     Frame<kBuild>(table);
     benchmark::DoNotOptimize(table.planets[0].vx);
   }
   state.counters["pairs"] = static_cast<double>(state.range(0)) * (state.range(0) - 1) / 2;
-  ForceKernelPath(ProcessorKernelPath());
-}
-
-// The same grid with masses of 1 to 4, as a run has them after its first
-// merges: a frame whose masses are not all the same takes the fast path's
-// general loops.
-template <Build kBuild>
-void MixedMassFrame(benchmark::State& state) {
-  FillGrid(table, window, static_cast<int>(state.range(0)));
-  for (int i = 0; i < table.count; ++i) table.planets[i].mass = static_cast<float>(i % 4 + 1);
-  window.SetFrameTime(0.0f);
-  for (auto _ : state) {
-    Frame<kBuild>(table);
-    benchmark::DoNotOptimize(table.planets[0].vx);
-  }
   ForceKernelPath(ProcessorKernelPath());
 }
 
@@ -122,15 +111,15 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::FastBaseline)
     ->Name("frame/fast_baseline")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MixedMassFrame, Build::Plain)
+BENCHMARK_TEMPLATE(SpreadFrame, Build::Plain, true)
     ->Name("mixed_mass_frame/plain")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MixedMassFrame, Build::Fast)
+BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast, true)
     ->Name("mixed_mass_frame/fast")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MixedMassFrame, Build::FastBaseline)
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastBaseline, true)
     ->Name("mixed_mass_frame/fast_baseline")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);

@@ -114,7 +114,7 @@ TARVENNIX_AVX2 inline __m256d ToFloat(__m256d v) { return _mm256_cvtps_pd(_mm256
 // The same for doubles whose float is normal or zero, in three arithmetic
 // operations, which take about half as long as the two conversions.
 TARVENNIX_AVX2 inline __m256d SplitToFloat(__m256d v) {
-  const __m256d scaled = _mm256_mul_pd(v, _mm256_set1_pd(536870913.0));
+  const __m256d scaled = _mm256_mul_pd(v, _mm256_set1_pd(kSplitFactor));
   return _mm256_sub_pd(scaled, _mm256_sub_pd(scaled, v));
 }
 // A velocity chain's sum t * a + v rounded to a float: by the split on a
@@ -136,7 +136,7 @@ TARVENNIX_AVX2 inline __m256d NarrowSum(__m256d v) {
 template <bool kSplitChains>
 TARVENNIX_AVX2 inline void NarrowSums(__m256d& a, __m256d& b) {
   if constexpr (kSplitChains) {
-    const __m256d split = _mm256_set1_pd(536870913.0);
+    const __m256d split = _mm256_set1_pd(kSplitFactor);
     const __m256d scaledA = _mm256_mul_pd(a, split), scaledB = _mm256_mul_pd(b, split);
     const __m256d restA = _mm256_sub_pd(scaledA, a), restB = _mm256_sub_pd(scaledB, b);
     a = _mm256_sub_pd(scaledA, restA);
@@ -163,9 +163,8 @@ static_assert((2 * kHalfwayWindow & (2 * kHalfwayWindow - 1)) == 0);
 TARVENNIX_AVX2 inline __m256i FromHalfway(const Rows& v) {
   const __m256i low = _mm256_castps_si256(
       _mm256_shuffle_ps(_mm256_castpd_ps(v.lo), _mm256_castpd_ps(v.hi), _MM_SHUFFLE(2, 0, 2, 0)));
-  const __m256i shifted =
-      _mm256_add_epi32(low, _mm256_set1_epi32(static_cast<int>(0u - (0x10000000u - kHalfwayWindow))));
-  return _mm256_and_si256(shifted, _mm256_set1_epi32(0x1FFFFFFF & ~static_cast<int>(2 * kHalfwayWindow - 1)));
+  const __m256i shifted = _mm256_add_epi32(low, _mm256_set1_epi32(kFromHalfway));
+  return _mm256_and_si256(shifted, _mm256_set1_epi32(kHalfwayMask));
 }
 
 // The lanes of FromHalfway's result hold the rows 0, 1, 4, 5, 2, 3, 6, 7:
@@ -528,11 +527,12 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
 // whose check is set, and the rest of its four, go through PullRectangle, as
 // do the columns past the last four. As PullRectangle, it leaves the rows'
 // velocities as they were unless it returns kPulled. A rectangle of fewer
-// than 64 columns goes through PullRectangle whole: the loop's setting up
-// takes about what it saves on so few.
+// than kLoopColumns columns goes through PullRectangle whole: the loop's
+// setting up takes about what it saves on so few.
+constexpr int kLoopColumns = 64;
 TARVENNIX_AVX2 RectangleResult PullRectangleEqualMasses(GravityColumns& c, int first, int from, int n,
                                                         double G, bool stopAtOverlap) {
-  if (n - from < 64) return PullRectangle<true, false, true>(c, first, from, n, G, stopAtOverlap);
+  if (n - from < kLoopColumns) return PullRectangle<true, false, true>(c, first, from, n, G, stopAtOverlap);
   RectangleLoopRows rows = RowsOfBlock(c, first);
   float keptVx[kRows], keptVy[kRows];
   std::memcpy(keptVx, c.vx + first, sizeof keptVx);

@@ -71,6 +71,14 @@ inline ShortcutPulls Shortcut(float xj, float yj, double A, float xi, float yi, 
 // to the same float unless the bits a float drops lie within 64 units of a
 // point halfway between two floats.
 constexpr std::uint64_t kHalfwayWindow = 64;
+// The same test on the low 32 bits of a double, as the AVX2 kernels make
+// it: (bits + kFromHalfway) & kHalfwayMask is zero exactly when NearHalfway
+// holds (the bits below twice the window, a power of two, cleared).
+constexpr std::int32_t kFromHalfway = static_cast<std::int32_t>(0u - (0x10000000u - kHalfwayWindow));
+constexpr std::int32_t kHalfwayMask = 0x1FFFFFFF & ~static_cast<std::int32_t>(2 * kHalfwayWindow - 1);
+// Dekker's split of a double at 24 significant bits: s = v * kSplitFactor,
+// then s - (s - v), the nearest float kept as a double.
+constexpr double kSplitFactor = 536870913.0;  // 2^29 + 1
 inline std::uint64_t NearHalfway(double r) {
   const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, r);
   return ((bits - (0x10000000 - kHalfwayWindow)) & 0x1FFFFFFF) < 2 * kHalfwayWindow;

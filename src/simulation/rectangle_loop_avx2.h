@@ -71,11 +71,11 @@ inline RectangleLoopRows RowsOfBlock(const GravityColumns& c, int first) {
   }
   for (int l = 0; l < 4; ++l) {
     k.A[l] = c.A[first];
-    k.split[l] = 536870913.0;
+    k.split[l] = kSplitFactor;
   }
   for (int l = 0; l < 8; ++l) {
-    k.fromHalfway[l] = static_cast<std::int32_t>(0u - (0x10000000u - kHalfwayWindow));
-    k.halfwayMask[l] = 0x1FFFFFFF & ~static_cast<std::int32_t>(2 * kHalfwayWindow - 1);
+    k.fromHalfway[l] = kFromHalfway;
+    k.halfwayMask[l] = kHalfwayMask;
     k.minusOne[l] = -1;
   }
   return k;

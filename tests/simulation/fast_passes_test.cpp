@@ -132,7 +132,8 @@ TEST_P(FastPassesTest, PlanetsWhoseWindowsGiveThemOtherFrameTimes) {
   for (const bool equalMasses : {false, true}) {
     std::mt19937 rng(9);
     Cluster(300, 200.0f, 10.0f, equalMasses ? 0.01f : 0.3f, equalMasses ? 0.02f : 0.6f, rng);
-    for (int i = 0; i < table.count && equalMasses; ++i) table.planets[i].mass = 1.0f;
+    if (equalMasses)
+      for (int i = 0; i < table.count; ++i) table.planets[i].mass = 1.0f;
     for (int i = 1; i < table.count; i += 3) table.planets[i].BindWindow(slowWindow);
     RunFrames(FrameTimes(10, rng));
   }
