@@ -107,7 +107,8 @@ build_windows() {
     exit 1
   fi
   local exe dll
-  for exe in build-windows/tarvennix.exe build-windows/tarvennix-sim.exe build-windows/tests/unit_tests.exe; do
+  for exe in build-windows/tarvennix.exe build-windows/tarvennix-sim.exe build-windows/tests/unit_tests.exe \
+    build-windows/tests/draw_tests.exe; do
     for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }'); do
       case "${dll,,}" in
         kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | opengl32.dll | winmm.dll | msvcrt.dll) ;;

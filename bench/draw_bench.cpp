@@ -16,6 +16,7 @@ namespace {
 
 PlanetTable table;
 GameWindow window;
+DiscBatch batch;
 CameraView view;
 
 bool OpenOnce() {
@@ -36,7 +37,7 @@ void Draw(benchmark::State& state) {
   window.SetFrameTime(0.0f);
   MovePass(table);
   // The grid spans 640 x 640 units from the origin: nearly all of it in view.
-  for (auto _ : state) DrawFrame(window, view, table);
+  for (auto _ : state) DrawFrame(window, view, table, batch);
 }
 
 // A whole frame as the program runs it: the physics, plain or the program's,
@@ -56,7 +57,7 @@ void WholeFrame(benchmark::State& state) {
     } else {
       ReferenceStepPhysics(table, settings);
     }
-    DrawFrame(window, view, table);
+    DrawFrame(window, view, table, batch);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <SFML/System/Vector2.hpp>
 
 #include "display/game_window.h"
+#include "display/planet_disc.h"
 #include "simulation/planet_table.h"
 
 // The one 2-D view. The visible rectangle is center +- halfSize, y downward,
@@ -14,6 +15,21 @@ struct CameraView {
   sf::Vector2f halfSize{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
 };
 
+// Where DrawFrame gathers the fans of the discs in view, each moved to its
+// disc's place, to hand them to OpenGL in one call. Rebuilt by every frame
+// from the discs, so nothing in it outlives the frame; made once, with the
+// program's other state, so that drawing never allocates.
+struct DiscBatch {
+  sf::Vector2f vertices[kMaxPlanets * PlanetDisc::kFanVertices];
+  int first[kMaxPlanets];  // where each fan starts in vertices
+  int sizes[kMaxPlanets];  // its vertex count: kFanVertices
+};
+
+// How a frame's discs reach OpenGL: all of them in one glMultiDrawArrays
+// call, or one SFML draw each. Both give the same pixels; OneCall needs the
+// window's context to have glMultiDrawArrays.
+enum class DiscDrawing { OneCall, OneByOne };
+
 // Puts the run's window up, resets the view to (0, 0)-(600, 600).
 void OpenRunWindow(GameWindow& window, CameraView& view);
 // Replaces the slot's disc whole: drawn radius radii[slot] * displayScale,
@@ -21,7 +37,17 @@ void OpenRunWindow(GameWindow& window, CameraView& view);
 void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale);
 // Grey, present, grey, present: the second sets the first frame's FrameTime.
 void PresentStartFrames(GameWindow& window);
-// White, the live discs in slot order through the view, present.
-void DrawFrame(GameWindow& window, const CameraView& view, const PlanetTable& table);
+// White, the live discs in slot order through the view, present. The discs
+// go in one call where the window's context can take it, else one by one.
+void DrawFrame(GameWindow& window, const CameraView& view, const PlanetTable& table, DiscBatch& batch);
+// DrawFrame with the discs drawn the given way: for the benchmarks that
+// compare the two.
+void DrawFrameAs(DiscDrawing how, GameWindow& window, const CameraView& view, const PlanetTable& table,
+                 DiscBatch& batch);
+// DrawFrame's middle step: the live discs that can show in the view, drawn
+// through it in slot order onto what the window holds, the given way
+// (OneCall only where the context has the function, else one by one).
+void DrawDiscs(DiscDrawing how, GameWindow& window, const CameraView& view, const PlanetTable& table,
+               DiscBatch& batch);
 bool PollEvent(GameWindow& window, WindowEvent& event);
 void CloseWindow(GameWindow& window);

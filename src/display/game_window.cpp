@@ -22,6 +22,10 @@ void GameWindow::Open() {
   window_->setPosition(sf::Vector2i((static_cast<int>(desktop.width) - static_cast<int>(kWidth)) / 2,
                                     (static_cast<int>(desktop.height) - static_cast<int>(kHeight)) / 2));
 
+  // Each window has a context of its own (and on Windows a function's
+  // address may differ from one context to the next): look it up anew.
+  multiDrawArrays_ = window_->setActive(true) ? sf::Context::getFunction("glMultiDrawArrays") : nullptr;
+
   frameClock_.restart();
   frameTime_ = 0.0f;
 }
@@ -31,6 +35,7 @@ bool GameWindow::IsOpen() const { return window_ && window_->isOpen(); }
 void GameWindow::Close() {
   if (!window_) return;
   window_->close();
+  multiDrawArrays_ = nullptr;
   // The drawing context of a closed window is freed into the heap; give the
   // free pages back, so the program does not sit on them through the
   // dialogue and the next run.

@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <SFML/Window/Context.hpp>
 #include <optional>
 
 // What the run loop acts on. Every other kind of window event (resize, focus,
@@ -52,12 +53,18 @@ class GameWindow {
 
   // The SFML window to clear and draw on; only valid after the first Open().
   sf::RenderWindow& Target() { return *window_; }
+  // glMultiDrawArrays (OpenGL 1.4) of the open window's drawing context, as
+  // SFML's context found it when Open() made the window; null where the
+  // context has none. Windows' opengl32 exports only OpenGL 1.1, so the
+  // function comes from the driver through the context, never from linking.
+  sf::GlFunctionPointer MultiDrawArrays() const { return multiDrawArrays_; }
 
  private:
   void Fetch();
   void Push(const WindowEvent& event);
 
   std::optional<sf::RenderWindow> window_;
+  sf::GlFunctionPointer multiDrawArrays_ = nullptr;
   sf::Clock frameClock_;
   float frameTime_ = 0.0f;
   sf::Vector2i mousePosition_{0, 0};

@@ -1,11 +1,11 @@
 #include "display/planet_disc.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 #include <cmath>
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-const sf::Color kDiscColour(0, 0, 0, 255);
 
 // cos and sin of the rim angles i * 2 pi / 40, worked out once: a merge
 // rebuilds a disc, and a frame can hold hundreds of merges.
@@ -26,32 +26,36 @@ const UnitRim& TheUnitRim() {
 }
 }  // namespace
 
+const sf::Color PlanetDisc::kColour(0, 0, 0, 255);
+
 PlanetDisc::PlanetDisc(float drawnRadius) { Rebuild(drawnRadius); }
 
 void PlanetDisc::Rebuild(float drawnRadius) {
   const UnitRim& unit = TheUnitRim();
   drawnRadius_ = drawnRadius;
-  // Field by field: a merge rebuilds a disc, and this keeps it cheap.
-  fan_[0].position = sf::Vector2f(0.0f, 0.0f);
-  fan_[0].color = kDiscColour;
-  fan_[0].texCoords = sf::Vector2f(0.0f, 0.0f);
+  fan_[0] = sf::Vector2f(0.0f, 0.0f);
   for (int i = 0; i < kRimVertices; ++i) {
-    sf::Vertex& rim = fan_[i + 1];
-    rim.position.x = static_cast<float>(drawnRadius * unit.cosine[i]);
-    rim.position.y = static_cast<float>(drawnRadius * unit.sine[i]);
-    rim.color = kDiscColour;
-    rim.texCoords = sf::Vector2f(0.0f, 0.0f);
+    fan_[i + 1].x = static_cast<float>(drawnRadius * unit.cosine[i]);
+    fan_[i + 1].y = static_cast<float>(drawnRadius * unit.sine[i]);
   }
   fan_[kRimVertices + 1] = fan_[1];
-  fanSize_ = kRimVertices + 2;
-  setPosition(0.0f, 0.0f);
-  setRotation(0.0f);
-  setScale(1.0f, 1.0f);
-  setOrigin(0.0f, 0.0f);
+  fanSize_ = kFanVertices;
+  position_ = sf::Vector2f(0.0f, 0.0f);
+}
+
+int PlanetDisc::PlacedFan(sf::Vector2f* out) const {
+  for (int k = 0; k < fanSize_; ++k) {
+    out[k].x = fan_[k].x + position_.x;
+    out[k].y = fan_[k].y + position_.y;
+  }
+  return fanSize_;
 }
 
 void PlanetDisc::draw(sf::RenderTarget& target, sf::RenderStates states) const {
   if (fanSize_ == 0) return;
-  states.transform *= getTransform();
-  target.draw(fan_, static_cast<std::size_t>(fanSize_), sf::TriangleFan, states);
+  sf::Vector2f placed[kFanVertices];
+  PlacedFan(placed);
+  sf::Vertex vertices[kFanVertices];
+  for (int k = 0; k < fanSize_; ++k) vertices[k] = sf::Vertex(placed[k], kColour);
+  target.draw(vertices, static_cast<std::size_t>(fanSize_), sf::TriangleFan, states);
 }

@@ -36,7 +36,7 @@ void FrameLoop(ProgramState& state) {
   bool quitRequested = false;
   do {
     StepPhysics(state.table, state.settings);
-    DrawFrame(state.window, state.view, state.table);
+    DrawFrame(state.window, state.view, state.table, state.batch);
     EventPass(state.window, state.view, state.drag, quitRequested);
     DragPan(state.drag, state.view, state.window.MousePosition());
   } while (!quitRequested);

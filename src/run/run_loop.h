@@ -15,6 +15,7 @@ struct ProgramState {
   GameWindow window;
   CameraView view;
   DragState drag;
+  DiscBatch batch;
 };
 
 // True when a window can be put up; otherwise says so in one line on

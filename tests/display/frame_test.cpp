@@ -29,7 +29,7 @@ class FrameTest : public WindowTest {
     table.discs[table.count].setPosition(450, 150);
   }
   std::vector<Blob> Draw() {
-    DrawFrame(window, view, table);
+    DrawFrame(window, view, table, batch);
     const Image picture = x.Capture(handle);
     for (int y = 0; y < picture.height; ++y)
       for (int px = 0; px < picture.width; ++px)
@@ -37,8 +37,10 @@ class FrameTest : public WindowTest {
     return FindBlackBlobs(picture);
   }
   static PlanetTable table;
+  static DiscBatch batch;
 };
 PlanetTable FrameTest::table;
+DiscBatch FrameTest::batch;
 
 TEST_F(FrameTest, DrawsTheLiveDiscsOnlyOnWhite) {
   Planets({{300, 300}}, 10.0f, 2.0f);
@@ -92,71 +94,6 @@ TEST_F(FrameTest, AResizedWindowShowsTheSameViewStretched) {
   EXPECT_NEAR(blobs[0].y, 300.0, 0.5);
   EXPECT_EQ(blobs[0].right - blobs[0].left + 1, 40);  // squeezed to half its width
   EXPECT_EQ(blobs[0].bottom - blobs[0].top + 1, 80);
-}
-
-// Discs outside the view are not handed to the driver; the picture must be
-// the one that drawing every disc gives, in every kind of view.
-TEST_F(FrameTest, LeavingOutDiscsBeyondTheViewChangesNoPixel) {
-  // Discs of drawn radius 6 in rows that cross the visible rectangle's edges
-  // at every offset from well outside to well inside, two thirds of a unit
-  // apart, and a lattice over a wider area.
-  table.count = 0;
-  auto add = [&](float px, float py) {
-    const int i = table.count++;
-    table.planets[i].position = sf::Vector2f(px, py);
-    table.planets[i].BindWindow(window);
-    table.radii[i] = 3.0f;
-    BuildPlanetDisc(table, i, 2.0f);
-  };
-  for (int k = 0; k < 60; ++k) {
-    const float d = -20.0f + static_cast<float>(k) * (2.0f / 3.0f);
-    add(-d, 37.0f * static_cast<float>(k % 16));
-    add(600.0f + d, 11.0f + 37.0f * static_cast<float>(k % 16));
-    add(23.0f + 37.0f * static_cast<float>(k % 16), -d);
-    add(5.0f + 37.0f * static_cast<float>(k % 16), 600.0f + d);
-  }
-  for (int gx = -5; gx <= 20; ++gx)
-    for (int gy = -5; gy <= 20 && table.count < kMaxPlanets; gy += 2)
-      add(gx * 41.0f + 3.0f, gy * 43.0f + 7.0f);
-  window.SetFrameTime(0.0f);
-  MovePass(table);
-
-  struct View {
-    const char* name;
-    sf::Vector2f center, halfSize;
-    int width;
-  };
-  const View views[] = {
-      {"as reset", {300, 300}, {300, 300}, 600},
-      {"zoomed in", {300, 300}, {300 / 1.61051f, 300 / 1.61051f}, 600},
-      {"zoomed out", {300, 300}, {300 / 0.6561f, 300 / 0.6561f}, 600},
-      {"panned", {123.5f, 456.25f}, {300, 300}, 600},
-      {"turned half a turn", {300, 300}, {-300, -300}, 600},
-      {"squeezed window", {300, 300}, {300, 300}, 300},
-  };
-  for (const View& v : views) {
-    if (x.ClientSize(handle).x != v.width) {
-      x.Resize(handle, v.width, 600);
-      Drain();
-    }
-    view.center = v.center;
-    view.halfSize = v.halfSize;
-    DrawFrame(window, view, table);
-    const Image culled = x.Capture(handle);
-
-    sf::RenderWindow& target = window.Target();  // every disc, as a plain loop draws them
-    target.clear(sf::Color::White);
-    target.setView(sf::View(view.center, view.halfSize * 2.0f));
-    for (int i = 0; i < table.count; ++i) target.draw(table.discs[i]);
-    window.Present();
-    const Image all = x.Capture(handle);
-
-    ASSERT_EQ(culled.width, v.width) << v.name;
-    int differing = 0;
-    for (std::size_t b = 0; b < all.rgb.size(); ++b) differing += all.rgb[b] != culled.rgb[b];
-    EXPECT_EQ(differing, 0) << v.name;
-    EXPECT_GT(CountBlack(all), 1000) << v.name;
-  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Runs the aarch64 build's tests under qemu, on the X server of $DISPLAY (a
 # private Xvfb: tests/support/with_xvfb.sh starts it):
 #   tools/arm64/test_under_qemu.sh ARM64_BUILD NATIVE_BUILD
-# - the unit and driver tests built for aarch64;
+# - the unit, drawing and driver tests built for aarch64;
 # - the native driver tests against the aarch64 tarvennix-sim, including the
 #   same step cases (and 300 generated tables) through both builds, compared
 #   byte for byte;
@@ -25,6 +25,7 @@ export GALLIUM_DRIVER=softpipe
 . "$(dirname "$0")/../../tests/support/suites.sh"
 
 suite unit_tests.arm64 900 "$arm64/tests/unit_tests" --gtest_brief=1
+suite draw_tests.arm64 900 "$arm64/tests/draw_tests" --gtest_brief=1
 # Its only kernel path is the baseline: no second path to compare with.
 suite driver_tests.arm64 900 "$arm64/tests/driver_tests" --gtest_brief=1 --gtest_filter=-CrossBuild.EveryKernelPath*
 TARVENNIX_SIM_EXE="$arm64/tarvennix-sim" suite driver_tests 900 "$native/tests/driver_tests" --gtest_brief=1

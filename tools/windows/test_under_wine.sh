@@ -8,6 +8,7 @@
 #   SUITE_FILTER='ProgramTest.AnyAnswer*' SUITE_LOGS=/tmp/wine-logs \
 #     tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows build
 # - the headless unit tests built for Windows, under Wine;
+# - the drawing tests built for Windows, in a real window under Wine;
 # - the driver tests (Linux-side) against tarvennix-sim.exe, and the same
 #   step cases through both builds, compared to the bit;
 # - the end-to-end tests (Linux-side, through the X server) of tarvennix.exe.
@@ -41,6 +42,7 @@ wineserver -p
 
 if [ -z "${3:-}" ]; then
   suite unit_tests.exe 900 wine "$windows/tests/unit_tests.exe" --gtest_brief=1
+  suite draw_tests.exe 900 wine "$windows/tests/draw_tests.exe" --gtest_brief=1
   TARVENNIX_SIM_EXE="$windows/tarvennix-sim.exe" suite driver_tests 900 "$linux/tests/driver_tests" --gtest_brief=1
 fi
 TARVENNIX_PROGRAM_EXE="$program" suite program_tests 900 "$linux/tests/program_tests" --gtest_brief=1
