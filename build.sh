@@ -56,7 +56,7 @@ arm64_packages=(g++-aarch64-linux-gnu libsfml-dev:arm64 libgtest-dev:arm64 libx1
   libgl1-mesa-dri:arm64)
 case "$mode" in
   test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
-  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool) ;;
+  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
   arm64) packages+=("${arm64_packages[@]}") ;;

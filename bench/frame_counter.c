@@ -2,12 +2,16 @@
  * frames it presents (glXSwapBuffers) and, when TARVENNIX_SEED is set, makes
  * the program's one clock seed that value, so that two builds start from the
  * same layout. Every 100 ms it appends "milliseconds frames" to the file
- * named by TARVENNIX_FRAME_LOG. Nothing else of the program changes. */
+ * named by TARVENNIX_FRAME_LOG. When TARVENNIX_NO_MULTIDRAW is set, the GL
+ * driver is made to deny having glMultiDrawArrays, so that the program draws
+ * each disc by itself, as it does where a driver lacks the function. Nothing
+ * else of the program changes. */
 #define _GNU_SOURCE
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 static long frames;
@@ -44,4 +48,13 @@ void srand(unsigned seed) {
   if (!seeded && fixed) seed = (unsigned)strtoul(fixed, NULL, 10);
   seeded = 1;
   real(seed);
+}
+
+/* SFML looks OpenGL functions up through glXGetProcAddressARB. */
+typedef void (*GlFunction)(void);
+GlFunction glXGetProcAddressARB(const GLubyte* name) {
+  static GlFunction (*real)(const GLubyte*);
+  if (!real) real = (GlFunction (*)(const GLubyte*))dlsym(RTLD_NEXT, "glXGetProcAddressARB");
+  if (getenv("TARVENNIX_NO_MULTIDRAW") && strcmp((const char*)name, "glMultiDrawArrays") == 0) return NULL;
+  return real(name);
 }
