@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Makes the packages a person downloads, into dist/:
-#   tarvennix-VERSION-windows-x64.zip  tarvennix.exe (stripped), README.txt,
-#                                      LICENSE.txt, THIRD-PARTY-NOTICES.txt
-#   tarvennix_VERSION_amd64.deb        from the install rules, by CPack
-#   SHA256SUMS                         of both
+#   tarvennix-VERSION-windows-x64.zip        tarvennix.exe (stripped), README.txt,
+#                                            LICENSE.txt, THIRD-PARTY-NOTICES.txt
+#   tarvennix_VERSION_amd64.deb              the portable build for x86-64, from
+#   tarvennix_VERSION_arm64.deb              the install rules, by CPack; and
+#                                            for aarch64
+#   tarvennix-VERSION-linux-x86_64.tar.gz    tarvennix-VERSION/ with tarvennix,
+#   tarvennix-VERSION-linux-aarch64.tar.gz   README, LICENSE, THIRD-PARTY-NOTICES
+#   SHA256SUMS                               of all of them
 #   packaging/make_packages.sh WINDOWS_BUILD WINDOWS_PREFIX
 # WINDOWS_BUILD holds the cross-built tarvennix.exe (./build.sh windows), and
-# WINDOWS_PREFIX the libraries it was linked with. Everything is made in a
-# scratch folder and moved into dist/ only when every step has succeeded; a
-# failed step is named, with the end of its log.
+# WINDOWS_PREFIX the libraries it was linked with. The portable Linux builds
+# (build-portable-amd64 and build-portable-arm64, each with its tarvennix-sim
+# for the tests) link SFML in statically (tools/linux/build_static_sfml.sh)
+# and take everything else from the system. Everything is made in a scratch
+# folder and moved into dist/ only when every step has succeeded; a failed
+# step is named, with the end of its log, and dist/ stays as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 windows=$1
@@ -29,14 +36,42 @@ step() {
   fi
 }
 crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
+# The newest glibc symbol version a binary asks for, such as 2.34.
+newest_glibc() { objdump -T "$1" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1; }
+# Files in an archive owned by root, dated by the last commit, in name order,
+# so that the same sources give the same bytes.
+stamp=$(git log -1 --format=%ct 2> /dev/null || date +%s)
 
-# The Debian package: a build for the prefix /usr, with the linker's
-# hardening that Debian's own packages have, then CPack.
-step "configure the Debian build" cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr -DTARVENNIX_TESTS=OFF "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
-step "build for the Debian package" cmake --build build-package -j "$(nproc)" --target tarvennix tarvennix_documents
-step "make the Debian package" cpack --config build-package/CPackConfig.cmake -B "$work/cpack"
-cp "$work/cpack/tarvennix_${version}_amd64.deb" "$work/out/"
+# The portable builds, their .deb (the prefix /usr, the linker's hardening
+# that Debian's own packages have) and their tarball.
+portable() {
+  local arch=$1 processor=$2 strip=$3 toolchain=()
+  local build="build-portable-$arch" sfml
+  [ "$arch" = amd64 ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=tools/arm64/aarch64-linux-gnu.cmake)
+  # A failed static build names its own step and shows its log.
+  sfml=$(tools/linux/build_static_sfml.sh "$arch")
+  step "configure the portable $arch build" cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DTARVENNIX_PORTABLE=ON -DCMAKE_PREFIX_PATH="$sfml" -DCMAKE_INSTALL_PREFIX=/usr -DTARVENNIX_TESTS=OFF \
+    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
+  step "build the portable $arch build" cmake --build "$build" -j "$(nproc)" \
+    --target tarvennix tarvennix-sim tarvennix_documents
+  step "make the $arch Debian package" cpack --config "$build/CPackConfig.cmake" -B "$work/cpack-$arch"
+  cp "$work/cpack-$arch/tarvennix_${version}_$arch.deb" "$work/out/"
+
+  local folder="$work/tar-$arch/tarvennix-$version" glibc
+  mkdir -p "$folder"
+  step "strip the $arch tarvennix" "$strip" -o "$folder/tarvennix" "$build/tarvennix"
+  glibc=$(newest_glibc "$folder/tarvennix")
+  sed -e "s/@PROJECT_VERSION@/$version/g" -e "s/@PROCESSOR@/$processor/g" -e "s/@GLIBC_VERSION@/$glibc/g" \
+    packaging/linux/README.in > "$folder/README"
+  cp LICENSE "$folder/LICENSE"
+  step "gather the $arch third-party notices" packaging/linux/third_party_notices.sh "$sfml" \
+    "$folder/THIRD-PARTY-NOTICES"
+  step "make the $arch tarball" tar -C "$work/tar-$arch" --sort=name --owner=0 --group=0 --numeric-owner \
+    --mtime="@$stamp" -czf "$work/out/tarvennix-$version-linux-$processor.tar.gz" "tarvennix-$version"
+}
+portable amd64 x86_64 strip
+portable arm64 aarch64 aarch64-linux-gnu-strip
 
 # The Windows zip.
 zipdir="$work/zip"
@@ -50,7 +85,9 @@ crlf "$work/notices.txt" "$zipdir/THIRD-PARTY-NOTICES.txt"
 zip_name="tarvennix-${version}-windows-x64.zip"
 step "make the Windows zip" sh -c "cd '$zipdir' && zip -X -9 -q '$work/out/$zip_name' tarvennix.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt"
 
-(cd "$work/out" && sha256sum "$zip_name" "tarvennix_${version}_amd64.deb" > SHA256SUMS)
+files=("$zip_name" "tarvennix_${version}_amd64.deb" "tarvennix_${version}_arm64.deb"
+  "tarvennix-$version-linux-x86_64.tar.gz" "tarvennix-$version-linux-aarch64.tar.gz")
+(cd "$work/out" && sha256sum "${files[@]}" > SHA256SUMS)
 mkdir -p dist
-mv -f "$work/out/$zip_name" "$work/out/tarvennix_${version}_amd64.deb" "$work/out/SHA256SUMS" dist/
-echo "Made dist/$zip_name, dist/tarvennix_${version}_amd64.deb and dist/SHA256SUMS"
+for f in "${files[@]}" SHA256SUMS; do mv -f "$work/out/$f" dist/; done
+echo "Made in dist/: ${files[*]} SHA256SUMS"
