@@ -21,15 +21,20 @@
 # ./build.sh test-arm64    the same, plus qemu; registers qemu with the kernel
 #                          and runs the aarch64 build's tests under it on a
 #                          private Xvfb, against the native build
-# ./build.sh package       installs what is missing, builds the Windows and
-#                          the Debian build, and makes dist/tarvennix-VERSION-
-#                          windows-x64.zip, dist/tarvennix_VERSION_amd64.deb
-#                          and dist/SHA256SUMS
-# ./build.sh test-package  the same, then checks both packages: lintian and
-#                          the desktop entry, the .deb installed, run end to
-#                          end, its man page, purged; the zip's checksums,
-#                          version resource and readme, its .exe end to end
-#                          under Wine
+# ./build.sh package       installs what is missing, builds the Windows build
+#                          and the portable Linux builds for x86-64 and
+#                          aarch64 (SFML linked in), and makes in dist/ the
+#                          Windows zip, tarvennix_VERSION_amd64.deb and
+#                          _arm64.deb, tarvennix-VERSION-linux-x86_64.tar.gz
+#                          and -aarch64.tar.gz, and SHA256SUMS
+# ./build.sh test-package  the same, then checks the packages where their
+#                          users run them (packaging/test_packages.sh): the
+#                          binaries' libraries and symbol versions, lintian,
+#                          the .deb files installed, run end to end (arm64
+#                          under qemu) and purged, the tarballs' programs
+#                          run in place, in a Debian 13 root without SFML
+#                          too, the loader's message in a Debian 11 root,
+#                          the zip's .exe end to end under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -54,29 +59,36 @@ windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w6
   binutils-mingw-w64-x86-64 dpkg-dev googletest python3)
 arm64_packages=(g++-aarch64-linux-gnu libsfml-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
   libgl1-mesa-dri:arm64)
+# What the portable builds link SFML's static libraries against, for both
+# processors.
+portable_packages=("${arm64_packages[@]}" libx11-dev libxrandr-dev libudev-dev libgl-dev libfreetype-dev
+  libxrandr-dev:arm64 libudev-dev:arm64 libgl-dev:arm64 libfreetype-dev:arm64 dpkg-dev)
 case "$mode" in
   test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
   arm64) packages+=("${arm64_packages[@]}") ;;
-  package) packages+=("${windows_packages[@]}" python3 zip) ;;
+  package) packages+=("${windows_packages[@]}" "${portable_packages[@]}" python3 zip) ;;
   test-package)
-    packages+=("${windows_packages[@]}" python3 zip unzip libgtest-dev xvfb wine wine64 lintian
-      desktop-file-utils man-db)
+    packages+=("${windows_packages[@]}" "${portable_packages[@]}" python3 zip unzip libgtest-dev xvfb wine wine64
+      lintian desktop-file-utils man-db mmdebstrap qemu-user qemu-user-binfmt)
     ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
 esac
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Every apt-get waits a while for the package manager's lock: on a desktop
+# the system's own updates often hold it.
+apt=(apt-get -o DPkg::Lock::Timeout=300)
 # Debian's arm64 libraries install beside the amd64 ones (multiarch).
 case "$mode" in
-  arm64 | test-arm64)
+  arm64 | test-arm64 | package | test-package)
     if ! dpkg --print-foreign-architectures | grep -qx arm64; then
       echo "Adding the arm64 architecture to dpkg"
       $sudo dpkg --add-architecture arm64
-      $sudo apt-get update -qq
+      $sudo "${apt[@]}" update -qq
     fi
     ;;
 esac
@@ -87,8 +99,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
+  $sudo "${apt[@]}" update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}" > /dev/null
 fi
 
 jobs=$(nproc)
@@ -131,6 +143,7 @@ build_arm64() {
 # container) to the next, so it is made every time; then one small aarch64
 # program must run.
 register_qemu() {
+  local probe=$1
   local conf=/usr/lib/binfmt.d/qemu-aarch64.conf entry=/proc/sys/fs/binfmt_misc/qemu-aarch64
   [ -f "$conf" ] || { echo "build.sh test-arm64: qemu's binfmt entry is missing ($conf): qemu-user-binfmt is not installed" >&2; exit 1; }
   if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
@@ -141,7 +154,6 @@ register_qemu() {
     grep -v '^#' "$conf" | $sudo tee /proc/sys/fs/binfmt_misc/register > /dev/null ||
       { echo "build.sh test-arm64: the kernel refused qemu's binfmt entry" >&2; exit 1; }
   fi
-  local probe=build-arm64/tarvennix-sim
   if ! timeout -s KILL 60 "$probe" scatter 1 1 0 1 1 > /dev/null 2>&1; then
     echo "build.sh test-arm64: qemu does not run the aarch64 build ($probe within 60 s)" >&2
     exit 1
@@ -159,7 +171,7 @@ case "$mode" in
     cmake --preset release > /dev/null
     cmake --build build -j "$jobs" > /dev/null
     build_arm64
-    register_qemu
+    register_qemu build-arm64/tarvennix-sim
     exec tests/support/with_xvfb.sh tools/arm64/test_under_qemu.sh build-arm64 build
     ;;
   windows)
@@ -172,6 +184,7 @@ case "$mode" in
     build_windows
     packaging/make_packages.sh build-windows "$TARVENNIX_WINDOWS_PREFIX"
     [ "$mode" = package ] && exit 0
+    register_qemu build-portable-arm64/tarvennix-sim
     ;;
 esac
 

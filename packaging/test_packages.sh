@@ -1,26 +1,49 @@
 #!/usr/bin/env bash
 # Checks the packages in dist/ as a person meets them:
 #   packaging/test_packages.sh NATIVE_BUILD
-# - the .deb: lintian finds no error; the desktop entry validates; installed
-#   with apt-get, /usr/games/tarvennix passes the end-to-end tests (answers on
-#   standard input, its window with discs, the close button, "n", status 0)
-#   and its man page renders; purged, no file it installed is left;
-# - the zip: its checksum and the .deb's hold; unpacked into an empty folder
-#   it holds the four files, README.txt has CR LF line ends, the version
-#   resource reads the project's version, and that tarvennix.exe passes the
-#   end-to-end tests under Wine.
-# NATIVE_BUILD holds the end-to-end tests (program_tests). Ends with one line
-# "package: N passed, N failed". Every wait is bounded.
+# - every package's checksum holds;
+# - the portable binaries (x86-64 and aarch64, from the tarballs and the
+#   .deb files): no libsfml and no library beyond glibc, the C++ runtime, X11,
+#   Xrandr, udev and GL asked for, no symbol newer than GLIBC_2.35 or
+#   GLIBCXX_3.4.30 (Ubuntu 22.04's), and the README names the glibc they ask
+#   for; their tarvennix-sim steps the driver's cross-build tables byte for
+#   byte as this build does;
+# - both .deb files: lintian finds no error; the desktop entry validates;
+# - on this machine (Debian 12): the amd64 .deb installed with apt-get, its
+#   /usr/games/tarvennix end to end (answers on standard input, its window
+#   with discs, the close button, "n", status 0) and its man page; purged,
+#   no file it installed is left; then the same for the arm64 .deb beside
+#   Debian's arm64 libraries, and the aarch64 tarball's tarvennix, end to
+#   end under qemu;
+# - in a Debian 13 root without SFML (tools/linux/make_root.sh): the x86-64
+#   tarball's tarvennix end to end, run in place, and with one of its
+#   libraries gone the loader's one line; the amd64 .deb installed there with
+#   apt-get, /usr/games/tarvennix end to end, purged without a trace;
+# - in a Debian 11 root, whose glibc is too old: the loader's one line;
+# - the zip: unpacked into an empty folder it holds the four files,
+#   README.txt has CR LF line ends, the version resource reads the project's
+#   version, and that tarvennix.exe passes the end-to-end tests under Wine.
+# NATIVE_BUILD holds the end-to-end and driver tests (program_tests,
+# driver_tests). The programs in a root run there with chroot, the host's
+# X socket folder, /proc and /dev bound in. Ends with one line "package: N
+# passed, N failed". Every wait is bounded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath "$1")
 version=$(sed -n 's/^project(Tarvennix VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-deb="tarvennix_${version}_amd64.deb"
 zip="tarvennix-${version}-windows-x64.zip"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt=(apt-get -o DPkg::Lock::Timeout=300)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mounts=()
+cleanup() {
+  local m
+  for m in "${mounts[@]}"; do $sudo umount -l "$m" 2> /dev/null || true; done
+  # Never into a folder that is still bound from the host.
+  $sudo rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
 . tests/support/suites.sh
 
 # One check that is not a GoogleTest program: counted like a test.
@@ -35,28 +58,79 @@ check() {
     suite_failed=$((suite_failed + 1))
   fi
 }
+# The end-to-end tests of the program at $2 (a path or a wrapper script).
+end_to_end() {
+  local name=$1 program=$2 filter=$3
+  TARVENNIX_PROGRAM_EXE="$program" suite "$name" 900 tests/support/with_xvfb.sh "$native/tests/program_tests" \
+    --gtest_brief=1 --gtest_filter="$filter"
+}
+everyday='ProgramTest.TwoRunsAsAUserMeetsThem:ProgramTest.AnyAnswer*:ProgramTest.EndOfInput*:ProgramWithoutDisplay.*'
+emulated='ProgramTest.TwoRunsAsAUserMeetsThem:ProgramTest.EndOfInput*'
 
 checksums() { (cd dist && sha256sum -c SHA256SUMS); }
-lint() { lintian --fail-on error --display-level '>=pedantic' "dist/$deb" 2>&1 | grep -v 'running with root privileges'; return "${PIPESTATUS[0]}"; }
-desktop_entry() {
-  dpkg-deb -x "dist/$deb" "$work/deb"
-  desktop-file-validate "$work/deb/usr/share/applications/tarvennix.desktop"
+
+# The portable binaries, unpacked from the packages.
+for processor in x86_64 aarch64; do
+  mkdir -p "$work/tar-$processor"
+  tar -C "$work/tar-$processor" -xzf "dist/tarvennix-$version-linux-$processor.tar.gz"
+done
+for arch in amd64 arm64; do dpkg-deb -x "dist/tarvennix_${version}_$arch.deb" "$work/deb-$arch"; done
+newest() { objdump -T "$1" | grep -o "$2_[0-9.]*" | sed "s/$2_//" | sort -uV | tail -n 1; }
+at_most() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }
+portable_binary() {
+  local binary=$1 needed glibc glibcxx lib
+  needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  glibc=$(newest "$binary" GLIBC)
+  glibcxx=$(newest "$binary" GLIBCXX)
+  echo "$binary: needs $needed; GLIBC_$glibc, GLIBCXX_$glibcxx"
+  for lib in $needed; do
+    case "$lib" in
+      libc.so.6 | libm.so.6 | libstdc++.so.6 | libgcc_s.so.1 | libGL.so.1 | libX11.so.6 | libXrandr.so.2 | libudev.so.1) ;;
+      *) echo "  $lib is not one every Linux desktop has"; return 1 ;;
+    esac
+  done
+  at_most "$glibc" 2.35 || { echo "  glibc $glibc is newer than Ubuntu 22.04's 2.35"; return 1; }
+  at_most "$glibcxx" 3.4.30 || { echo "  GLIBCXX $glibcxx is newer than Ubuntu 22.04's 3.4.30"; return 1; }
 }
+tarball() {
+  local processor=$1 folder="$work/tar-$1/tarvennix-$version" glibc
+  [ "$(cd "$folder/.." && find . | sort | tr '\n' ' ')" = ". ./tarvennix-$version ./tarvennix-$version/LICENSE ./tarvennix-$version/README ./tarvennix-$version/THIRD-PARTY-NOTICES ./tarvennix-$version/tarvennix " ] ||
+    { echo "the $processor tarball holds: $(cd "$folder/.." && find . | sort | tr '\n' ' ')"; return 1; }
+  portable_binary "$folder/tarvennix" || return 1
+  glibc=$(newest "$folder/tarvennix" GLIBC)
+  grep -q "with glibc $glibc or later" "$folder/README" || { echo "README does not say glibc $glibc"; return 1; }
+  grep -q "SFML 2.5" "$folder/THIRD-PARTY-NOTICES"
+}
+lint() {
+  lintian --fail-on error --display-level '>=pedantic' "dist/tarvennix_${version}_$1.deb" 2>&1 |
+    grep -v 'running with root privileges'
+  return "${PIPESTATUS[0]}"
+}
+desktop_entry() { desktop-file-validate "$work/deb-amd64/usr/share/applications/tarvennix.desktop"; }
+
+# Installing with apt-get, on this machine or in a root ("$root" set), and
+# purging, checking that nothing it installed is left.
+in_root() { if [ -n "${root:-}" ]; then $sudo chroot "$root" "$@"; else $sudo "$@"; fi; }
 install_deb() {
-  DEBIAN_FRONTEND=noninteractive timeout 300 $sudo apt-get install -y -qq "./dist/$deb" > "$work/install.log" 2>&1 ||
+  local deb=$1 package=$2
+  if [ -n "${root:-}" ]; then
+    cp "$deb" "$root/tmp/"
+    deb="/tmp/$(basename "$deb")"
+  fi
+  in_root timeout 300 env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "$deb" > "$work/install.log" 2>&1 ||
     { tail -n 20 "$work/install.log"; return 1; }
-  dpkg -L tarvennix > "$work/installed"
+  in_root dpkg -L "$package" > "$work/installed"
   echo "installed:"
   sed 's/^/  /' "$work/installed"
-  [ -x /usr/games/tarvennix ]
+  [ -x "${root:-}/usr/games/tarvennix" ]
 }
-man_page() { man -l /usr/share/man/man6/tarvennix.6.gz 2> /dev/null | grep -q 'TARVENNIX(6)'; }
 purge_deb() {
-  DEBIAN_FRONTEND=noninteractive timeout 300 $sudo apt-get purge -y -qq tarvennix > "$work/purge.log" 2>&1 ||
+  in_root timeout 300 env DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge -y -qq "$1" > "$work/purge.log" 2>&1 ||
     { tail -n 20 "$work/purge.log"; return 1; }
   local left=0 path
   while read -r path; do
     # The folders that other packages share (/usr, /usr/share, ...) stay.
+    path="${root:-}$path"
     if [ -f "$path" ] || [ -L "$path" ] || { [ -d "$path" ] && [[ "$path" == */tarvennix ]]; }; then
       echo "left after the purge: $path"
       left=1
@@ -64,6 +138,46 @@ purge_deb() {
   done < "$work/installed"
   [ "$left" -eq 0 ]
 }
+man_page() { man -l /usr/share/man/man6/tarvennix.6.gz 2> /dev/null | grep -q 'TARVENNIX(6)'; }
+
+# A root of a Debian release, unpacked from its cached tarball into
+# $work/root-SUITE, with the X socket folder, /proc and /dev bound in: sets
+# root to its folder.
+unpack_root() {
+  local suite=$1 packages=$2 tarball
+  tarball=$(tools/linux/make_root.sh "$suite" "$packages") || return 1
+  root="$work/root-$suite"
+  mkdir -p "$root"
+  $sudo tar -C "$root" -xf "$tarball" || return 1
+  mkdir -p "$root/tmp/.X11-unix"
+  $sudo mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts=("$root/tmp/.X11-unix" "${mounts[@]}")
+  $sudo mount -t proc proc "$root/proc" && mounts=("$root/proc" "${mounts[@]}")
+  $sudo mount --bind /dev "$root/dev" && mounts=("$root/dev" "${mounts[@]}")
+}
+# A program of the root, started from the host: a script the end-to-end
+# tests take as the program under test.
+wrapper() {
+  local root=$1 program=$2 script="$work/run-in-$(basename "$1")-$(basename "$2")"
+  printf '#!/bin/sh\nexec %s chroot %s %s "$@"\n' "$sudo" "$root" "$program" > "$script"
+  chmod +x "$script"
+  echo "$script"
+}
+# The loader's refusal: one line on standard error naming what is missing,
+# nothing on standard output, a failed status.
+loader_refuses() {
+  local root=$1 program=$2 expected=$3 status=0
+  $sudo chroot "$root" "$program" < /dev/null > "$work/out" 2> "$work/err" || status=$?
+  echo "status $status; standard error: $(cat "$work/err")"
+  [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "$expected" "$work/err"
+}
+missing_library() {
+  local lib="$1/usr/lib/x86_64-linux-gnu/libXrandr.so.2" result=0
+  $sudo mv "$lib" "$lib.gone"
+  loader_refuses "$1" "$2" "libXrandr.so.2: cannot open shared object file" || result=1
+  $sudo mv "$lib.gone" "$lib"
+  return "$result"
+}
+
 unpack_zip() {
   mkdir "$work/zip"
   (cd "$work/zip" && unzip -q "$OLDPWD/dist/$zip")
@@ -86,14 +200,48 @@ version_resource() {
 }
 
 check "checksums" checksums
-check "lintian" lint
+for processor in x86_64 aarch64; do check "the $processor tarball" tarball "$processor"; done
+for arch in amd64 arm64; do check "the $arch .deb's program" portable_binary "$work/deb-$arch/usr/games/tarvennix"; done
+TARVENNIX_SIM_EXE=build-portable-amd64/tarvennix-sim suite portable_sim.x86_64 900 "$native/tests/driver_tests" \
+  --gtest_brief=1 --gtest_filter='CrossBuild.TheOtherBuilds*'
+TARVENNIX_SIM_EXE=build-portable-arm64/tarvennix-sim suite portable_sim.aarch64 900 "$native/tests/driver_tests" \
+  --gtest_brief=1 --gtest_filter='CrossBuild.TheOtherBuilds*'
+for arch in amd64 arm64; do check "lintian, $arch" lint "$arch"; done
 check "desktop entry" desktop_entry
-check "apt-get install" install_deb
+
+# This machine: Debian 12.
+check "apt-get install, amd64" install_deb "./dist/tarvennix_${version}_amd64.deb" tarvennix
 check "man page" man_page
-TARVENNIX_PROGRAM_EXE=/usr/games/tarvennix suite installed_program 900 tests/support/with_xvfb.sh \
-  "$native/tests/program_tests" --gtest_brief=1 \
-  --gtest_filter='ProgramTest.TwoRunsAsAUserMeetsThem:ProgramTest.AnyAnswer*:ProgramTest.EndOfInput*:ProgramWithoutDisplay.*'
-check "apt-get purge" purge_deb
+end_to_end installed_program /usr/games/tarvennix "$everyday"
+check "apt-get purge, amd64" purge_deb tarvennix
+export GALLIUM_DRIVER=softpipe  # the one Mesa driver that runs under qemu
+check "apt-get install, arm64" install_deb "./dist/tarvennix_${version}_arm64.deb" tarvennix:arm64
+end_to_end installed_program.arm64 /usr/games/tarvennix "$emulated"
+check "apt-get purge, arm64" purge_deb tarvennix:arm64
+end_to_end tarball.aarch64 "$work/tar-aarch64/tarvennix-$version/tarvennix" "$emulated"
+unset GALLIUM_DRIVER
+
+# Debian 13, as a desktop has it, without SFML.
+if unpack_root trixie libgl1,libgl1-mesa-dri,libx11-6,libxrandr2,libudev1,libstdc++6; then
+  $sudo cp -r "$work/tar-x86_64/tarvennix-$version" "$root/opt/"
+  end_to_end debian13.tarball "$(wrapper "$root" "/opt/tarvennix-$version/tarvennix")" "$everyday"
+  check "Debian 13, a library gone" missing_library "$root" "/opt/tarvennix-$version/tarvennix"
+  check "Debian 13, apt-get install" install_deb "./dist/tarvennix_${version}_amd64.deb" tarvennix
+  end_to_end debian13.installed_program "$(wrapper "$root" /usr/games/tarvennix)" "$everyday"
+  check "Debian 13, apt-get purge" purge_deb tarvennix
+else
+  check "a Debian 13 root" false
+fi
+# Debian 11: its glibc, 2.31, is too old.
+if unpack_root bullseye libgl1,libx11-6,libxrandr2,libudev1,libstdc++6; then
+  $sudo cp -r "$work/tar-x86_64/tarvennix-$version" "$root/opt/"
+  check "Debian 11, the loader's line" loader_refuses "$root" "/opt/tarvennix-$version/tarvennix" \
+    "version .GLIBC_2.3[0-9]' not found"
+else
+  check "a Debian 11 root" false
+fi
+root=""
+
 check "zip unpacked" unpack_zip
 check "CR LF line ends" readme_crlf
 check "version resource" version_resource

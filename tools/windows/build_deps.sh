@@ -32,7 +32,7 @@ if ! sources_known; then
     sed 's/^Types: deb$/Types: deb-src/' "$f"
     echo
   done | $sudo tee "$list.sources" > /dev/null
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
   sources_known || { say "no source package of SFML is to be had from the configured suites"; exit 1; }
 fi
 
