@@ -36,8 +36,9 @@ step() {
   fi
 }
 crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
-# The newest glibc symbol version a binary asks for, such as 2.34.
-newest_glibc() { objdump -T "$1" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1; }
+# The newest symbol version of glibc (GLIBC) or of the C++ runtime (GLIBCXX)
+# a binary asks for, such as 2.34.
+newest() { objdump -T "$1" | grep -o "$2_[0-9.]*" | sed "s/$2_//" | sort -uV | tail -n 1; }
 # Files in an archive owned by root, dated by the last commit, in name order,
 # so that the same sources give the same bytes.
 stamp=$(git log -1 --format=%ct 2> /dev/null || date +%s)
@@ -58,12 +59,13 @@ portable() {
   step "make the $arch Debian package" cpack --config "$build/CPackConfig.cmake" -B "$work/cpack-$arch"
   cp "$work/cpack-$arch/tarvennix_${version}_$arch.deb" "$work/out/"
 
-  local folder="$work/tar-$arch/tarvennix-$version" glibc
+  local folder="$work/tar-$arch/tarvennix-$version" glibc glibcxx
   mkdir -p "$folder"
   step "strip the $arch tarvennix" "$strip" -o "$folder/tarvennix" "$build/tarvennix"
-  glibc=$(newest_glibc "$folder/tarvennix")
+  glibc=$(newest "$folder/tarvennix" GLIBC)
+  glibcxx=$(newest "$folder/tarvennix" GLIBCXX)
   sed -e "s/@PROJECT_VERSION@/$version/g" -e "s/@PROCESSOR@/$processor/g" -e "s/@GLIBC_VERSION@/$glibc/g" \
-    packaging/linux/README.in > "$folder/README"
+    -e "s/@GLIBCXX_VERSION@/$glibcxx/g" packaging/linux/README.in > "$folder/README"
   cp LICENSE "$folder/LICENSE"
   step "gather the $arch third-party notices" packaging/linux/third_party_notices.sh "$sfml" \
     "$folder/THIRD-PARTY-NOTICES"

@@ -17,9 +17,9 @@
 #   end under qemu;
 # - in a Debian 13 root without SFML (tools/linux/make_root.sh): the x86-64
 #   tarball's tarvennix end to end, run in place, and with one of its
-#   libraries gone the loader's one line; the amd64 .deb installed there with
+#   libraries gone the loader's line alone; the amd64 .deb installed there with
 #   apt-get, /usr/games/tarvennix end to end, purged without a trace;
-# - in a Debian 11 root, whose glibc is too old: the loader's one line;
+# - in a Debian 11 root, whose glibc is too old: the loader's lines alone;
 # - the zip: unpacked into an empty folder it holds the four files,
 #   README.txt has CR LF line ends, the version resource reads the project's
 #   version, and that tarvennix.exe passes the end-to-end tests under Wine.
@@ -99,6 +99,7 @@ tarball() {
   portable_binary "$folder/tarvennix" || return 1
   glibc=$(newest "$folder/tarvennix" GLIBC)
   grep -q "with glibc $glibc or later" "$folder/README" || { echo "README does not say glibc $glibc"; return 1; }
+  ! grep -n '@[A-Z_]*@' "$folder/README" || { echo "README has a blank left unfilled"; return 1; }
   grep -q "SFML 2.5" "$folder/THIRD-PARTY-NOTICES"
 }
 lint() {
@@ -162,13 +163,18 @@ wrapper() {
   chmod +x "$script"
   echo "$script"
 }
-# The loader's refusal: one line on standard error naming what is missing,
-# nothing on standard output, a failed status.
+# The loader's refusal: on standard error only its own lines, one for each
+# library or version it lacks ("PROGRAM: LIBRARY: version `V' not found
+# (required by PROGRAM)", "error while loading shared libraries: ..."), one
+# of them naming what is expected; nothing on standard output; a failed
+# status.
 loader_refuses() {
   local root=$1 program=$2 expected=$3 status=0
   $sudo chroot "$root" "$program" < /dev/null > "$work/out" 2> "$work/err" || status=$?
-  echo "status $status; standard error: $(cat "$work/err")"
-  [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "$expected" "$work/err"
+  echo "status $status; standard error:"
+  sed 's/^/  /' "$work/err"
+  [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ -s "$work/err" ] && grep -q "$expected" "$work/err" &&
+    ! grep -v "^$program: .*: version \`[A-Z_0-9.]*' not found (required by $program)\$\|^$program: error while loading shared libraries: [^ ]*: cannot open shared object file: No such file or directory\$" "$work/err"
 }
 missing_library() {
   local lib="$1/usr/lib/x86_64-linux-gnu/libXrandr.so.2" result=0
