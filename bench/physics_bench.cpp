@@ -8,7 +8,9 @@
 #include "simulation/gravity_pass.h"
 #include "simulation/kernels.h"
 #include "simulation/physics_step.h"
+#include "simulation/random.h"
 #include "simulation/reference_passes.h"
+#include "simulation/scatter.h"
 
 void FillGrid(PlanetTable& table, GameWindow& window, int n) {
   table.count = n;
@@ -97,8 +99,57 @@ void MergingFrame(benchmark::State& state) {
   ForceKernelPath(ProcessorKernelPath());
 }
 
+// What a user's run does: 1000 planets asked, G 1000, speed 20, radius 1,
+// strewn by the program's own ScatterPlanets from a fixed seed (with this
+// C library's generator), then its first 300 frames of 3 ms. Its stacked
+// twins merge in the first frame, so the frames after it have unequal masses.
+// The table is strewn again, untimed, before every run of 300 frames; the
+// time is that of the 300 frames, frame_us that of one.
+template <Build kBuild>
+void RealRun(benchmark::State& state) {
+  const RunSettings settings{1000.0f, 20.0f, 1.0f, 2.0f};
+  constexpr int kFrames = 300;
+  int left = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetRandomSeed(static_cast<std::uint32_t>(state.range(0)));
+    table.count = kMaxPlanets;
+    ScatterPlanets(table, settings, window);
+    window.SetFrameTime(0.003f);
+    ForceKernelPath(kBuild == Build::FastBaseline ? KernelPath::Baseline : ProcessorKernelPath());
+    state.ResumeTiming();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (kBuild != Build::Plain) {
+        StepPhysics(table, settings);
+      } else {
+        ReferenceStepPhysics(table, settings);
+      }
+    }
+    left = table.count;
+  }
+  state.counters["left"] = left;
+  state.counters["frame_us"] = benchmark::Counter(
+      kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ForceKernelPath(ProcessorKernelPath());
+}
+
 }  // namespace
 
+BENCHMARK_TEMPLATE(RealRun, Build::Plain)
+    ->Name("real_run/plain")
+    ->Arg(3)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(RealRun, Build::Fast)
+    ->Name("real_run/fast")
+    ->Arg(3)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(RealRun, Build::FastBaseline)
+    ->Name("real_run/fast_baseline")
+    ->Arg(3)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::Plain)
     ->Name("frame/plain")
     ->DenseRange(100, 1000, 100)

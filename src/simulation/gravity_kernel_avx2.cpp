@@ -21,11 +21,7 @@
 // roots, division, pulls), so that the divider is fed with inputs that are
 // ready; its pulls are applied before their check is known, and the rare
 // column whose check is set applies the divided pulls again to the rows'
-// velocities as they were. On frames whose masses are all the same and whose
-// chains narrow by the split, the rectangle's whole fours of columns run in
-// RunRectangleLoop (rectangle_loop_avx2.h): the same steps, written out with
-// the registers assigned by hand, stopping before a column whose check is
-// set, which the loop here then takes.
+// velocities as they were.
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
 // same operands in the same order, with these differences, none of which can
@@ -83,12 +79,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 
 #include "simulation/gravity_kernels.h"
 #include "simulation/pair_formulas.h"
-#include "simulation/rectangle_loop_avx2.h"
 
 // Every function here is built for AVX2 and FMA; only the kernel table calls
 // into them, on processors that have both.
@@ -522,44 +516,6 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   return kPulled;
 }
 
-// PullRectangle<true, false, true> (every mass the same, the chains narrowing
-// by the split) with its whole fours of columns in RunRectangleLoop: a column
-// whose check is set, and the rest of its four, go through PullRectangle, as
-// do the columns past the last four. As PullRectangle, it leaves the rows'
-// velocities as they were unless it returns kPulled. A rectangle of fewer
-// than kLoopColumns columns goes through PullRectangle whole: the loop's
-// setting up takes about what it saves on so few.
-constexpr int kLoopColumns = 64;
-TARVENNIX_AVX2 RectangleResult PullRectangleEqualMasses(GravityColumns& c, int first, int from, int n,
-                                                        double G, bool stopAtOverlap) {
-  if (n - from < kLoopColumns) return PullRectangle<true, false, true>(c, first, from, n, G, stopAtOverlap);
-  RectangleLoopRows rows = RowsOfBlock(c, first);
-  float keptVx[kRows], keptVy[kRows];
-  std::memcpy(keptVx, c.vx + first, sizeof keptVx);
-  std::memcpy(keptVy, c.vy + first, sizeof keptVy);
-  const int end = from + (n - from) / 4 * 4;
-  int j = from;
-  RectangleResult result = kPulled;
-  while (j < end) {
-    j = static_cast<int>(RunRectangleLoop(c, rows, first, j, end));
-    if (j == end) break;
-    // The loop stopped at column j, its four's earlier columns done and the
-    // four before them not all turned.
-    const int four = j & ~3;
-    if (four > from) TurnQuad(c, four - 4);
-    result = PullRectangle<true, false, true>(c, first, j, four + 4, G, stopAtOverlap);
-    if (result != kPulled) break;
-    if (j != four) TurnQuad(c, four);  // (from a multiple of four, PullRectangle turns them itself)
-    j = four + 4;
-  }
-  if (result == kPulled && j < n) result = PullRectangle<true, false, true>(c, first, j, n, G, stopAtOverlap);
-  if (result != kPulled) {
-    std::memcpy(c.vx + first, keptVx, sizeof keptVx);
-    std::memcpy(c.vy + first, keptVy, sizeof keptVy);
-  }
-  return result;
-}
-
 // The pairs among a whole block's own eight planets: their pulls taken eight
 // a step (PullRectangle's kOwnBlock), then applied. Nothing is applied
 // unless the result is kPulled: kGeneralPath (a pair whose divided pull is
@@ -704,8 +660,7 @@ TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
     const int from = first + kRows;
     RectangleResult result = kNarrowByConversion;
     if (split) {
-      result = kEqualMasses ? PullRectangleEqualMasses(c, first, from, n, G, stopAtOverlap)
-                            : PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap);
+      result = PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap);
     }
     if (result == kNarrowByConversion) {
       split = false;
