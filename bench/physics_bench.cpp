@@ -2,6 +2,8 @@
 // plain pair loops against the program's passes, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "bench/bench_tables.h"
@@ -12,7 +14,16 @@
 #include "simulation/reference_passes.h"
 #include "simulation/scatter.h"
 
+// The tables hold kMaxPlanets planets: a benchmark that asks for more is
+// a mistake, stopped here before it writes past them.
+void CheckCount(int n) {
+  if (n >= 1 && n <= kMaxPlanets) return;
+  std::fprintf(stderr, "tarvennix_bench: %d planets asked for; a table holds 1 to %d\n", n, kMaxPlanets);
+  std::exit(2);
+}
+
 void FillGrid(PlanetTable& table, GameWindow& window, int n) {
+  CheckCount(n);
   table.count = n;
   const int side = 32;
   for (int i = 0; i < n; ++i) {
@@ -30,6 +41,7 @@ void FillGrid(PlanetTable& table, GameWindow& window, int n) {
 void FillCluster(PlanetTable& table, GameWindow& window, int n) {
   std::mt19937 rng(7);
   std::normal_distribution<float> position(300.0f, 25.0f);
+  CheckCount(n);
   table.count = n;
   for (int i = 0; i < n; ++i) {
     MiniPlanet& p = table.planets[i];

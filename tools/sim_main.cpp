@@ -94,7 +94,8 @@ int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
 
   if (!(input >> token)) return Fail("missing count");
   if (!ParseCount(token, table.count))
-    return Fail("count must be a whole number from 1 to 1000: '" + token + "'");
+    return Fail("count must be a whole number from 1 to " + std::to_string(kMaxPlanets) + ": '" + token +
+                "'");
   if (!next("G", settings.G)) return Fail("missing G");
   if (!next("displayScale", settings.displayScale)) return Fail("missing displayScale");
   for (int i = 0; i < table.count; ++i) {
@@ -123,7 +124,8 @@ int Scatter(int argc, char** argv, PlanetTable& table, RunSettings& settings, Ga
   if (!ParseLong(argv[2], seed) || seed < 0 || seed > 0xFFFFFFFFLL)
     return Fail(std::string("bad seed: '") + argv[2] + "'");
   if (!ParseCount(argv[3], table.count))
-    return Fail(std::string("count must be a whole number from 1 to 1000: '") + argv[3] + "'");
+    return Fail("count must be a whole number from 1 to " + std::to_string(kMaxPlanets) + ": '" + argv[3] +
+                "'");
   if (!ParseFloat(argv[4], settings.initialSpeed))
     return Fail(std::string("bad initialSpeed: '") + argv[4] + "'");
   if (!ParseFloat(argv[5], settings.baseRadius))

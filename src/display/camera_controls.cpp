@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "display/look.h"
+
 namespace {
 // Half the client area's width at creation: at that width the picture
 // follows the cursor exactly.
 constexpr float kPanReference = GameWindow::kWidth / 2.0f;
-constexpr double kZoomStepDivisor = 10.0;
 }  // namespace
 
 void WheelZoom(CameraView& view, int delta) {

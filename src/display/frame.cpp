@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/look.h"
+
 namespace {
-const sf::Color kStartGrey(100, 100, 100, 255);
-const sf::Color kBackground(255, 255, 255, 255);
+sf::Color Colour(Rgba c) { return sf::Color(c.r, c.g, c.b, c.a); }
 }  // namespace
 
 void OpenRunWindow(GameWindow& window, CameraView& view) {
@@ -25,9 +26,9 @@ void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale) {
 }
 
 void PresentStartFrames(GameWindow& window) {
-  window.Target().clear(kStartGrey);
+  window.Target().clear(Colour(kStartGrey));
   window.Present();
-  window.Target().clear(kStartGrey);
+  window.Target().clear(Colour(kStartGrey));
   window.Present();
 }
 
@@ -132,7 +133,7 @@ void DrawDiscs(DiscDrawing how, GameWindow& window, const CameraView& view, cons
 
 void DrawFrameAs(DiscDrawing how, GameWindow& window, const CameraView& view, const PlanetTable& table,
                  DiscBatch& batch) {
-  window.Target().clear(kBackground);
+  window.Target().clear(Colour(kBackground));
   DrawDiscs(how, window, view, table, batch);
   window.Present();
 }

@@ -4,6 +4,8 @@
 #include <SFML/Graphics/Vertex.hpp>
 #include <cmath>
 
+#include "display/look.h"
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 
@@ -26,7 +28,7 @@ const UnitRim& TheUnitRim() {
 }
 }  // namespace
 
-const sf::Color PlanetDisc::kColour(0, 0, 0, 255);
+const sf::Color PlanetDisc::kColour(kDiscColour.r, kDiscColour.g, kDiscColour.b, kDiscColour.a);
 
 PlanetDisc::PlanetDisc(float drawnRadius) { Rebuild(drawnRadius); }
 

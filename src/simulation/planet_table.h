@@ -5,6 +5,10 @@
 #include "display/game_window.h"
 #include "display/planet_disc.h"
 
+// The table's capacity, and so the most planets the dialogue takes: every
+// array of planets is sized by it, and every count that comes in (the
+// dialogue's, tarvennix-sim's input, the benchmarks') is checked against it,
+// so that raising the limit is this one change.
 constexpr int kMaxPlanets = 1000;
 
 // One simulated body. Positions are in view units, velocities in view units

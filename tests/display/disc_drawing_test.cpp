@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/frame.h"
+#include "display/look.h"
 #include "display/platform.h"
 #include "simulation/gravity_pass.h"
 #include "simulation/random.h"
@@ -32,12 +33,14 @@ int Differing(const Picture& a, const Picture& b) {
   return differing;
 }
 
-int Black(const Picture& p) {
-  int black = 0;
+// Pixels of the discs' colour.
+int DiscPixels(const Picture& p) {
+  int disc = 0;
   for (std::size_t k = 0; k < p.rgba.size(); k += 4)
-    black += p.rgba[k] == 0 && p.rgba[k + 1] == 0 && p.rgba[k + 2] == 0;
-  return black;
+    disc += p.rgba[k] == kDiscColour.r && p.rgba[k + 1] == kDiscColour.g && p.rgba[k + 2] == kDiscColour.b;
+  return disc;
 }
+const sf::Color kWhite(kBackground.r, kBackground.g, kBackground.b, kBackground.a);
 
 class DiscDrawingTest : public ::testing::Test {
  public:
@@ -122,14 +125,14 @@ class DiscDrawingTest : public ::testing::Test {
   }
   // White, then the discs the given way, read back before presenting.
   Picture DrawnAs(DiscDrawing how) {
-    window.Target().clear(sf::Color::White);
+    window.Target().clear(kWhite);
     DrawDiscs(how, window, view, table, batch);
     return ReadBack();
   }
   // Every live disc, each by its own SFML draw, none left out.
   Picture EveryDiscByItself() {
     sf::RenderWindow& target = window.Target();
-    target.clear(sf::Color::White);
+    target.clear(kWhite);
     target.setView(sf::View(view.center, view.halfSize * 2.0f));
     for (int i = 0; i < table.count; ++i) target.draw(table.discs[i]);
     return ReadBack();
@@ -165,7 +168,7 @@ TEST_F(DiscDrawingTest, OneCallAndOneByOneGiveEveryDiscsPicture) {
     void (DiscDrawingTest::*fill)();
     sf::Vector2f center, halfSize;
     unsigned width;
-    int minBlack;  // the picture shows something: more black pixels than this
+    int minBlack;  // the picture shows something: more disc pixels than this
   };
   auto one = &DiscDrawingTest::OnePlanet;
   auto edges = &DiscDrawingTest::EdgesAndLattice;
@@ -197,9 +200,9 @@ TEST_F(DiscDrawingTest, OneCallAndOneByOneGiveEveryDiscsPicture) {
     EXPECT_EQ(Differing(DrawnAs(DiscDrawing::OneCall), all), 0) << c.name;
     EXPECT_EQ(Differing(DrawnAs(DiscDrawing::OneByOne), all), 0) << c.name;
     if (c.minBlack >= 0) {
-      EXPECT_GT(Black(all), c.minBlack) << c.name;
+      EXPECT_GT(DiscPixels(all), c.minBlack) << c.name;
     } else {
-      EXPECT_EQ(Black(all), 0) << c.name;
+      EXPECT_EQ(DiscPixels(all), 0) << c.name;
     }
   }
   Show({300, 300}, {300, 300}, GameWindow::kWidth);

@@ -33,8 +33,8 @@ class FrameTest : public WindowTest {
     const Image picture = x.Capture(handle);
     for (int y = 0; y < picture.height; ++y)
       for (int px = 0; px < picture.width; ++px)
-        EXPECT_TRUE(picture.IsBlack(px, y) || picture.IsColour(px, y, 255, 255, 255)) << px << "," << y;
-    return FindBlackBlobs(picture);
+        EXPECT_TRUE(picture.IsDisc(px, y) || picture.IsBackground(px, y)) << px << "," << y;
+    return FindDiscBlobs(picture);
   }
   static PlanetTable table;
   static DiscBatch batch;

@@ -52,7 +52,7 @@ TEST_F(WindowTest, FrameTimeIsTheTimeBetweenTheLastTwoPresentations) {
   ASSERT_EQ(grey.width, 600);
   for (int y = 0; y < grey.height; y += 7)
     for (int px = 0; px < grey.width; px += 7)
-      ASSERT_TRUE(grey.IsColour(px, y, 100, 100, 100)) << px << "," << y;
+      ASSERT_TRUE(grey.IsColour(px, y, kStartGrey)) << px << "," << y;
 }
 
 TEST_F(WindowTest, TheFirstFrameAfterTheStartFramesIsShortHoweverLateTheyCome) {

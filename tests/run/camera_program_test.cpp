@@ -23,7 +23,7 @@ struct Match {
 // discs that the map keeps well inside the picture.
 Match Compare(const Image& before, const Image& after, const std::function<void(double&, double&)>& map,
               const std::function<bool(const Blob&)>& use) {
-  const std::vector<Blob> a = FindBlackBlobs(before), b = FindBlackBlobs(after);
+  const std::vector<Blob> a = FindDiscBlobs(before), b = FindDiscBlobs(after);
   Match m;
   std::vector<double> errors;
   double areaRatios = 0;
@@ -91,7 +91,7 @@ class CameraProgramTest : public ProgramTest {
   }
   static int SingleDiscs(const Image& picture) {
     int singles = 0;
-    for (const Blob& disc : FindBlackBlobs(picture)) singles += disc.area >= 20 && disc.area <= 120;
+    for (const Blob& disc : FindDiscBlobs(picture)) singles += disc.area >= 20 && disc.area <= 120;
     return singles;
   }
   void TearDown() override {

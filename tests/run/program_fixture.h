@@ -46,8 +46,8 @@ inline bool ShowsARunsFrame(const Image& picture) {
   bool white = false;
   for (int y = 0; y < picture.height; y += 5) {
     for (int px = 0; px < picture.width; px += 5) {
-      const bool isWhite = picture.IsColour(px, y, 255, 255, 255);
-      if (!isWhite && !picture.IsBlack(px, y)) return false;
+      const bool isWhite = picture.IsBackground(px, y);
+      if (!isWhite && !picture.IsDisc(px, y)) return false;
       white = white || isWhite;
     }
   }

@@ -37,14 +37,13 @@ TEST_F(ProgramTest, TwoRunsAsAUserMeetsThem) {
   if (const char* path = std::getenv("TARVENNIX_SCREENSHOT")) picture.SavePpm(path);
   int other = 0;
   for (int y = 0; y < 600; ++y)
-    for (int px = 0; px < 600; ++px)
-      other += !picture.IsBlack(px, y) && !picture.IsColour(px, y, 255, 255, 255);
+    for (int px = 0; px < 600; ++px) other += !picture.IsDisc(px, y) && !picture.IsBackground(px, y);
   EXPECT_EQ(other, 0) << "only black discs on white";
   // Planets strewn over a disc of radius 600 about the centre, some in view.
   // How many depends on the clock seed: every planet reseeds the generator,
   // and from some seeds the layout repeats after a few dozen planets (the
   // scatter's own tests check the layout from fixed seeds).
-  const std::vector<Blob> discs = FindBlackBlobs(picture);
+  const std::vector<Blob> discs = FindDiscBlobs(picture);
   EXPECT_GE(discs.size(), 1u);
   EXPECT_LT(discs.size(), 1000u);
 

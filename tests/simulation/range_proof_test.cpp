@@ -5,6 +5,8 @@
 // last planets of a count that is not a multiple of eight). A proof that
 // gathered a bound too generously would let the fast path run on a frame it
 // is not proven for.
+#include "simulation/range_proof.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>

@@ -37,14 +37,14 @@ void Image::SavePpm(const std::string& path) const {
   std::fclose(file);
 }
 
-std::vector<Blob> FindBlackBlobs(const Image& image) {
+std::vector<Blob> FindDiscBlobs(const Image& image) {
   std::vector<Blob> blobs;
   std::vector<char> seen(static_cast<std::size_t>(image.width) * image.height, 0);
   std::vector<int> stack;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const int start = y * image.width + x;
-      if (seen[start] || !image.IsBlack(x, y)) continue;
+      if (seen[start] || !image.IsDisc(x, y)) continue;
       Blob blob;
       blob.left = blob.right = x;
       blob.top = blob.bottom = y;
@@ -66,7 +66,7 @@ std::vector<Blob> FindBlackBlobs(const Image& image) {
         for (const auto& n : next) {
           if (n[0] < 0 || n[1] < 0 || n[0] >= image.width || n[1] >= image.height) continue;
           const int index = n[1] * image.width + n[0];
-          if (seen[index] || !image.IsBlack(n[0], n[1])) continue;
+          if (seen[index] || !image.IsDisc(n[0], n[1])) continue;
           seen[index] = 1;
           stack.push_back(index);
         }
@@ -79,10 +79,10 @@ std::vector<Blob> FindBlackBlobs(const Image& image) {
   return blobs;
 }
 
-int CountBlack(const Image& image) {
+int CountDisc(const Image& image) {
   int black = 0;
   for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) black += image.IsBlack(x, y);
+    for (int x = 0; x < image.width; ++x) black += image.IsDisc(x, y);
   return black;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "display/look.h"
+
 // A picture read back from the X server, 8-bit RGB, top row first.
 struct Image {
   int width = 0;
@@ -11,25 +13,24 @@ struct Image {
   std::vector<unsigned char> rgb;
 
   const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
-  bool IsBlack(int x, int y) const {
+  bool IsColour(int x, int y, Rgba c) const {
     const unsigned char* p = At(x, y);
-    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+    return p[0] == c.r && p[1] == c.g && p[2] == c.b;
   }
-  bool IsColour(int x, int y, int r, int g, int b) const {
-    const unsigned char* p = At(x, y);
-    return p[0] == r && p[1] == g && p[2] == b;
-  }
+  // A pixel of a disc, and of the background behind them.
+  bool IsDisc(int x, int y) const { return IsColour(x, y, kDiscColour); }
+  bool IsBackground(int x, int y) const { return IsColour(x, y, kBackground); }
   void SavePpm(const std::string& path) const;
 };
 
-// A connected patch of black pixels (4-neighbourhood).
+// A connected patch of disc pixels (4-neighbourhood).
 struct Blob {
   double x = 0, y = 0;  // centroid, pixel centres at +0.5
   int area = 0;
   int left = 0, top = 0, right = 0, bottom = 0;  // inclusive
 };
-std::vector<Blob> FindBlackBlobs(const Image& image);
-int CountBlack(const Image& image);
+std::vector<Blob> FindDiscBlobs(const Image& image);
+int CountDisc(const Image& image);
 
 struct Point {
   int x = 0, y = 0;
