@@ -633,7 +633,9 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
 // (PullHigherPlanets): so after block k, every higher planet has received
 // the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
 // the plain pair loop has it at that point.
-template <bool kEqualMasses>
+// kOwnBlock: a whole block's own pairs as one step (PullOwnBlock); without,
+// one pair at a time (PullTriangle), which narrows by conversion.
+template <bool kEqualMasses, bool kOwnBlock>
 TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
   for (int first = 0; first < n; first += kRows) {
     const int rows = first + kRows <= n ? kRows : n - first;
@@ -645,7 +647,7 @@ TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
     // A last block of fewer than eight goes one pair at a time, as does a block
     // with a pair to leave alone.
     RectangleResult own = kGeneralPath;
-    if (rows == kRows) {
+    if (kOwnBlock && rows == kRows) {
       own = split ? PullOwnBlock<kEqualMasses, true>(c, first, G, stopAtOverlap) : kNarrowByConversion;
       if (own == kNarrowByConversion) {
         split = false;
@@ -766,10 +768,30 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
-TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap,
-                                     bool splitChains) {
-  bool equalMasses = true;
-  for (int i = 1; i < n; ++i) equalMasses = equalMasses && c.m[i] == c.m[0];
-  return equalMasses ? PullAllPairs<true>(c, n, G, stopAtOverlap, splitChains)
-                     : PullAllPairs<false>(c, n, G, stopAtOverlap, splitChains);
+namespace {
+// The fast path with each of its specialisations allowed or not.
+template <bool kMayEqualMasses, bool kMaySplit, bool kOwnBlock>
+TARVENNIX_AVX2 bool PullAllPairsAllowing(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  bool equalMasses = kMayEqualMasses;
+  for (int i = 1; i < n && equalMasses; ++i) equalMasses = c.m[i] == c.m[0];
+  split = kMaySplit && split;
+  return equalMasses ? PullAllPairs<true, kOwnBlock>(c, n, G, stopAtOverlap, split)
+                     : PullAllPairs<false, kOwnBlock>(c, n, G, stopAtOverlap, split);
+}
+}  // namespace
+
+TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  return PullAllPairsAllowing<true, true, true>(c, n, G, stopAtOverlap, split);
+}
+TARVENNIX_AVX2 bool PullAllPairsAvx2UnequalMasses(GravityColumns& c, int n, double G, bool stopAtOverlap,
+                                                  bool split) {
+  return PullAllPairsAllowing<false, true, true>(c, n, G, stopAtOverlap, split);
+}
+TARVENNIX_AVX2 bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopAtOverlap,
+                                                 bool split) {
+  return PullAllPairsAllowing<true, false, true>(c, n, G, stopAtOverlap, split);
+}
+TARVENNIX_AVX2 bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap,
+                                               bool split) {
+  return PullAllPairsAllowing<true, true, false>(c, n, G, stopAtOverlap, split);
 }

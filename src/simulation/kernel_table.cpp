@@ -8,6 +8,9 @@
 extern const PhysicsKernels kBaselineKernels;
 #if defined(TARVENNIX_AVX2_KERNELS)
 extern const PhysicsKernels kAvx2Kernels;
+extern const PhysicsKernels kAvx2UnequalMassesKernels;
+extern const PhysicsKernels kAvx2ByConversionKernels;
+extern const PhysicsKernels kAvx2NoOwnBlockKernels;
 #endif
 
 namespace {
@@ -15,6 +18,7 @@ namespace {
 struct Row {
   const PhysicsKernels* kernels;
   bool (*runsHere)();
+  bool testsOnly;  // taken only by ForceKernelPath, never at start-up
 };
 
 bool Always() { return true; }
@@ -27,9 +31,12 @@ bool HasAvx2() {
 
 // Slowest first: the processor takes the last row it can run.
 const Row kRows[] = {
-    {&kBaselineKernels, Always},
+    {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
-    {&kAvx2Kernels, HasAvx2},
+    {&kAvx2Kernels, HasAvx2, false},
+    {&kAvx2UnequalMassesKernels, HasAvx2, true},
+    {&kAvx2ByConversionKernels, HasAvx2, true},
+    {&kAvx2NoOwnBlockKernels, HasAvx2, true},
 #endif
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
@@ -43,7 +50,7 @@ const Row* FindRow(KernelPath path) {
 const PhysicsKernels* ChooseAtStart() {
   const PhysicsKernels* chosen = kRows[0].kernels;
   for (const Row& row : kRows)
-    if (row.runsHere()) chosen = row.kernels;
+    if (!row.testsOnly && row.runsHere()) chosen = row.kernels;
   return chosen;
 }
 
@@ -75,6 +82,12 @@ const char* KernelPathName(KernelPath path) {
       return "baseline";
     case KernelPath::Avx2:
       return "avx2";
+    case KernelPath::Avx2UnequalMasses:
+      return "avx2-unequal-masses";
+    case KernelPath::Avx2ByConversion:
+      return "avx2-by-conversion";
+    case KernelPath::Avx2NoOwnBlock:
+      return "avx2-no-own-block";
   }
   return "?";
 }

@@ -16,6 +16,13 @@ struct MergeColumns;
 enum class KernelPath {
   Baseline,  // the portable build, for any CPU the compiler targets
   Avx2,      // x86-64 with AVX2 and FMA
+  // The AVX2 path with one of its fast path's specialisations left out, so
+  // that a test or a benchmark reaches the general form on purpose (and a
+  // fault in either shows): never chosen at start-up, only by
+  // ForceKernelPath. Each gives the same stored values as every other path.
+  Avx2UnequalMasses,  // the loops for unequal masses on every frame
+  Avx2ByConversion,   // every velocity sum narrowed by conversion, none by the split
+  Avx2NoOwnBlock,     // a block's own pairs one at a time (PullTriangle)
 };
 
 struct PhysicsKernels {

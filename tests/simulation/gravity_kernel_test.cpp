@@ -219,9 +219,8 @@ TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
   // pass can leave them: stacked at distance 0 (0 / 0) or a hair apart. The
   // blocks that hold them must not take the shortcut. The last two have
   // every mass the same, the frames the fast path has its shortest way for,
-  // among enough planets for its hand-written loop, the pair far along its
-  // rows' sweep of the higher planets: the block must start again from the
-  // velocities it began with.
+  // the pair far along its rows' sweep of the higher planets: the block must
+  // start again from the velocities it began with.
   struct Case {
     SlotPair pair;
     int planets;
@@ -229,12 +228,27 @@ TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
   };
   const Case cases[] = {
       {{0, 1}, 40, 2, 3}, {{4, 17}, 40, 2, 3}, {{9, 12}, 40, 2, 3}, {{3, 22}, 80, 1, 1}, {{6, 37}, 80, 1, 1}};
+  // The pairs that overlap as the merge test has it (r_i + r_j > distance).
+  auto overlapping = [&] {
+    int pairs = 0;
+    for (int i = 0; i < table.count; ++i)
+      for (int j = i + 1; j < table.count; ++j) {
+        const double dx = table.planets[j].position.x - table.planets[i].position.x;
+        const double dy = table.planets[j].position.y - table.planets[i].position.y;
+        pairs += static_cast<double>(table.radii[i]) + table.radii[j] > std::sqrt(dx * dx + dy * dy);
+      }
+    return pairs;
+  };
   for (const Case& c : cases) {
     for (float apart : {0.0f, 0x1p-12f}) {
+      // A ring 1000 units out, whose planets are 16 or more apart: the
+      // case's pair is the frame's only overlap, which the fast path itself
+      // must meet.
       FarRing(c.planets);
-      for (int i = 0; i < c.planets; ++i) table.planets[i].position *= 1e-4f;
+      for (int i = 0; i < c.planets; ++i) table.planets[i].position *= 1e-3f;
       Place(c.pair.low, {300, 300, 1, 0, c.lowMass, 1});
       Place(c.pair.high, {300 + apart, 300, 0, 1, c.highMass, 1});
+      ASSERT_EQ(overlapping(), 1);
       EXPECT_TRUE(SameAsPlainLoop(0.01f)) << "slots " << c.pair.low << ", " << c.pair.high << " of "
                                           << c.planets << ", " << apart << " apart";
       EXPECT_TRUE(std::isfinite(table.planets[c.pair.low].vx));

@@ -28,9 +28,18 @@ class OnEachKernelPath : public Base, public ::testing::WithParamInterface<Kerne
   void TearDown() override { ForceKernelPath(ProcessorKernelPath()); }
 };
 
+// The path's name in mixed case: "avx2-by-conversion" becomes Avx2ByConversion.
 inline std::string KernelPathTestName(const ::testing::TestParamInfo<KernelPath>& info) {
-  std::string name = KernelPathName(info.param);
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  std::string name;
+  bool upper = true;
+  for (const char* p = KernelPathName(info.param); *p != '\0'; ++p) {
+    if (*p == '-') {
+      upper = true;
+      continue;
+    }
+    name += upper && *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    upper = false;
+  }
   return name;
 }
 
