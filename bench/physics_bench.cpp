@@ -61,13 +61,36 @@ PlanetTable start;
 GameWindow window;
 const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 
-// The plain pair loops, the program's passes, and the program's passes on
-// the baseline kernels (what a processor without AVX2, or not x86-64, runs).
-enum class Build { Plain, Fast, FastBaseline };
+// The plain pair loops, the program's passes, the program's passes on the
+// baseline kernels (what a processor without AVX2, or not x86-64, runs), and
+// on the AVX2 path with one of its specialisations left out (kernels.h), to
+// show what each gains.
+enum class Build { Plain, Fast, FastBaseline, ByConversion, NoOwnBlock };
+
+constexpr KernelPath PathOf(Build build) {
+  switch (build) {
+    case Build::FastBaseline:
+      return KernelPath::Baseline;
+    case Build::ByConversion:
+      return KernelPath::Avx2ByConversion;
+    case Build::NoOwnBlock:
+      return KernelPath::Avx2NoOwnBlock;
+    default:
+      return KernelPath::Avx2;
+  }
+}
+// The kernels of the build; false (and the benchmark skipped) where this
+// processor or build has no such path.
+template <Build kBuild>
+bool UsePath(benchmark::State& state) {
+  const bool ok = kBuild == Build::Plain || kBuild == Build::Fast ? ForceKernelPath(ProcessorKernelPath())
+                                                                  : ForceKernelPath(PathOf(kBuild));
+  if (!ok) state.SkipWithError("no such kernel path here");
+  return ok;
+}
 
 template <Build kBuild>
 void Frame(PlanetTable& t) {
-  ForceKernelPath(kBuild == Build::FastBaseline ? KernelPath::Baseline : ProcessorKernelPath());
   if (kBuild != Build::Plain) {
     StepPhysics(t, kSettings);
   } else {
@@ -81,6 +104,7 @@ void Frame(PlanetTable& t) {
 // its general loops; otherwise every mass is 1, as until then.
 template <Build kBuild, bool kMixedMasses = false>
 void SpreadFrame(benchmark::State& state) {
+  if (!UsePath<kBuild>(state)) return;
   FillGrid(table, window, static_cast<int>(state.range(0)));
   if (kMixedMasses)
     for (int i = 0; i < table.count; ++i) table.planets[i].mass = static_cast<float>(i % 4 + 1);
@@ -97,6 +121,7 @@ void SpreadFrame(benchmark::State& state) {
 // again, untimed, before every frame.
 template <Build kBuild>
 void MergingFrame(benchmark::State& state) {
+  if (!UsePath<kBuild>(state)) return;
   FillCluster(start, window, static_cast<int>(state.range(0)));
   window.SetFrameTime(0.01f);
   int left = 0;
@@ -121,6 +146,7 @@ template <Build kBuild>
 void RealRun(benchmark::State& state) {
   const RunSettings settings{1000.0f, 20.0f, 1.0f, 2.0f};
   constexpr int kFrames = 300;
+  if (!UsePath<kBuild>(state)) return;
   int left = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -128,7 +154,6 @@ void RealRun(benchmark::State& state) {
     table.count = kMaxPlanets;
     ScatterPlanets(table, settings, window);
     window.SetFrameTime(0.003f);
-    ForceKernelPath(kBuild == Build::FastBaseline ? KernelPath::Baseline : ProcessorKernelPath());
     state.ResumeTiming();
     for (int frame = 0; frame < kFrames; ++frame) {
       if (kBuild != Build::Plain) {
@@ -198,3 +223,20 @@ BENCHMARK_TEMPLATE(MergingFrame, Build::FastBaseline)
     ->Name("merging_frame/fast_baseline")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
+
+// What each specialisation of the AVX2 fast path gains: the real run and the
+// grids with it left out.
+#define TARVENNIX_VARIANT(build, name)                                                                       \
+  BENCHMARK_TEMPLATE(RealRun, build)->Name("real_run/" name)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK_TEMPLATE(SpreadFrame, build)                                                                     \
+      ->Name("frame/" name)                                                                                  \
+      ->Arg(100)                                                                                             \
+      ->Arg(300)                                                                                             \
+      ->Arg(1000)                                                                                            \
+      ->Unit(benchmark::kMicrosecond);                                                                       \
+  BENCHMARK_TEMPLATE(SpreadFrame, build, true)                                                               \
+      ->Name("mixed_mass_frame/" name)                                                                       \
+      ->Arg(1000)                                                                                            \
+      ->Unit(benchmark::kMicrosecond)
+TARVENNIX_VARIANT(Build::ByConversion, "by_conversion");
+TARVENNIX_VARIANT(Build::NoOwnBlock, "no_own_block");

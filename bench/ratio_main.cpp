@@ -40,6 +40,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (x86 != 0.0) std::printf(" %12.1f us %7.1fx", x86, plain / x86);
       std::printf("\n");
     }
+    // The fast path with one specialisation left out, against the whole.
+    bool header = false;
+    for (const auto& [name, fast] : times_) {
+      const std::size_t at = name.find("/fast");
+      if (at == std::string::npos || name.compare(at, 6, "/fast/") != 0) continue;
+      for (const char* variant : {"by_conversion", "no_own_block"}) {
+        const auto found = times_.find(name.substr(0, at) + "/" + variant + name.substr(at + 5));
+        if (found == times_.end()) continue;
+        if (!header) {
+          std::printf("\n%-28s %-16s %12s %12s %8s\n", "benchmark", "left out", "fast", "without", "gain");
+          header = true;
+        }
+        std::printf("%-28s %-16s %10.1f us %10.1f us %+6.1f %%\n",
+                    (name.substr(0, at) + name.substr(at + 5)).c_str(), variant, fast, found->second,
+                    100.0 * (found->second - fast) / fast);
+      }
+    }
   }
 
  private:

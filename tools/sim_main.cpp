@@ -7,7 +7,8 @@
 // Both write count, then a line per live slot:
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
 // and scatter one more line: the next value rand() returns. --kernels=PATH
-// runs one path of the kernel table (baseline, or avx2 on x86-64) instead of
+// runs one path of the kernel table (baseline; on x86-64 avx2, or one of its
+// test-only rows avx2-by-conversion and avx2-no-own-block) instead of
 // the processor's choice; the results are the same to the bit either way.
 #include <cerrno>
 #include <cmath>

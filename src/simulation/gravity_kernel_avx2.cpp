@@ -31,8 +31,7 @@
 //   that had nothing to round.
 // - The pulls on the column planets are kept negated (-B = G m_i in place of
 //   B), and their chains subtract them: t * (-b) + v and -(t * b) + v are
-//   the same number. While every mass is the same, -B = A exactly, so the
-//   negated pulls on the columns are the pulls on the rows, to the bit.
+//   the same number.
 // - The distance d and the shortcut pulls are narrowed to float by Dekker's
 //   split (s = v (2^29 + 1), then s - (s - v)): the nearest double with 24
 //   significant bits, ties to even, which is the nearest float for every v
@@ -42,8 +41,7 @@
 //   largest float and that a sum below the normal floats is a float already,
 //   until the first pair that overlaps (whose pull no proof bounds); from
 //   that block on, and on every other frame, they narrow by conversion.
-// - dx * A / d / d / d becomes dx * (A * (1 / d^3)), or dx * (A / d^3) while
-//   every mass is the same. The two differ by a few units in the last place
+// - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few units in the last place
 //   of a double, and they narrow to the same float unless the shortcut lies
 //   near a halfway point between two floats. Every column step checks its
 //   pulls for that (a low-half shuffle, an add and an and per eight, a min
@@ -295,16 +293,13 @@ enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
 // column j + 3, the square roots of column j + 2, the division of column
 // j + 1 and the pulls of column j, so the divider always has work whose
 // inputs are ready.
-// kEqualMasses: every planet has the same mass, as in every run until its
-// first merge.
-//
 // kOwnBlock: the columns are the block's own eight planets (from = first,
 // n = first + 8), of which column b + 1 .. 7 pairs with row b. Then the pulls
 // of those pairs are only kept, the rows' in own[column - first][x or y]
 // and the columns' in higherX, higherY, for PullOwnBlock to apply in pair
 // order; the other lanes (a planet with itself, and each pair a second time)
 // are never looked at.
-template <bool kEqualMasses, bool kOwnBlock, bool kSplitChains>
+template <bool kOwnBlock, bool kSplitChains>
 TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int from, int n, double G,
                                              bool stopAtOverlap, double (*own)[2][kRows] = nullptr) {
   // The rows' coordinates in halves of four: the differences are taken and
@@ -320,10 +315,8 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   const Rows minusB{_mm256_mul_pd(plusG, mi.lo), _mm256_mul_pd(plusG, mi.hi)};
   Rows vx = Widen(_mm256_load_ps(c.vx + first));
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
-  // The numerator of the division: while every mass is the same, A itself,
-  // so that it gives A / d^3 at once (one rounding fewer than A * (1 / d^3));
-  // otherwise 1, and 1 / d^3 serves both A and -B.
-  const __m256d numerator = _mm256_set1_pd(kEqualMasses ? c.A[first] : 1.0);
+  // The numerator of the division: 1 / d^3 serves both A and -B.
+  const __m256d numerator = _mm256_set1_pd(1.0);
   // The rings below are filled ahead of their use; set to zero
   // here only because the compiler cannot follow that through the loop's
   // copies. The merge test of a column's pairs, [column & 3]: in a block's
@@ -398,32 +391,18 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     const double(*kept)[4] = differences[slot];
     const Rows dx{_mm256_load_pd(kept[0]), _mm256_load_pd(kept[1])};
     const Rows dy{_mm256_load_pd(kept[2]), _mm256_load_pd(kept[3])};
-    Rows k = inverse;  // A / d^3
-    if constexpr (!kEqualMasses) {
-      const __m256d A = _mm256_broadcast_sd(c.A + j);
-      k = {_mm256_mul_pd(A, inverse.lo), _mm256_mul_pd(A, inverse.hi)};
-    }
+    const __m256d A = _mm256_broadcast_sd(c.A + j);
+    const Rows k{_mm256_mul_pd(A, inverse.lo), _mm256_mul_pd(A, inverse.hi)};  // A * (1 / d^3)
     const Rows ax{_mm256_mul_pd(dx.lo, k.lo), _mm256_mul_pd(dx.hi, k.hi)};
     const Rows ay{_mm256_mul_pd(dy.lo, k.lo), _mm256_mul_pd(dy.hi, k.hi)};
-    Rows pax, pay, pbx, pby;  // pbx, pby: the column's pulls, negated
-    __m256i near;
-    pax = {SplitToFloat(ax.lo), SplitToFloat(ax.hi)};
-    pay = {SplitToFloat(ay.lo), SplitToFloat(ay.hi)};
-    if constexpr (kEqualMasses) {
-      // B = -A exactly, so the pulls on the column are the negated pulls on
-      // the rows, and near a halfway point exactly when those are.
-      pbx = pax;
-      pby = pay;
-      near = _mm256_min_epu32(FromHalfway(ax), FromHalfway(ay));
-    } else {
-      const Rows kb{_mm256_mul_pd(minusB.lo, inverse.lo), _mm256_mul_pd(minusB.hi, inverse.hi)};
-      const Rows bx{_mm256_mul_pd(dx.lo, kb.lo), _mm256_mul_pd(dx.hi, kb.hi)};
-      const Rows by{_mm256_mul_pd(dy.lo, kb.lo), _mm256_mul_pd(dy.hi, kb.hi)};
-      pbx = {SplitToFloat(bx.lo), SplitToFloat(bx.hi)};
-      pby = {SplitToFloat(by.lo), SplitToFloat(by.hi)};
-      near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
-                              _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
-    }
+    const Rows kb{_mm256_mul_pd(minusB.lo, inverse.lo), _mm256_mul_pd(minusB.hi, inverse.hi)};
+    const Rows bx{_mm256_mul_pd(dx.lo, kb.lo), _mm256_mul_pd(dx.hi, kb.hi)};
+    const Rows by{_mm256_mul_pd(dy.lo, kb.lo), _mm256_mul_pd(dy.hi, kb.hi)};
+    // pbx, pby: the column's pulls, negated.
+    const Rows pax{SplitToFloat(ax.lo), SplitToFloat(ax.hi)}, pay{SplitToFloat(ay.lo), SplitToFloat(ay.hi)};
+    const Rows pbx{SplitToFloat(bx.lo), SplitToFloat(bx.hi)}, pby{SplitToFloat(by.lo), SplitToFloat(by.hi)};
+    const __m256i near = _mm256_min_epu32(_mm256_min_epu32(FromHalfway(ax), FromHalfway(ay)),
+                                          _mm256_min_epu32(FromHalfway(bx), FromHalfway(by)));
     inverse = nextInverse;
 
     const __m256i nearMask = _mm256_cmpeq_epi32(near, _mm256_setzero_si256());
@@ -530,11 +509,11 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
 // chains are apart, so step k runs for all eight at once, each lane taking
 // its pull from the column pulls (turned so that a step's are side by side)
 // or from the row pulls.
-template <bool kEqualMasses, bool kSplitChains>
+template <bool kSplitChains>
 TARVENNIX_AVX2 RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
   alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
   const RectangleResult result =
-      PullRectangle<kEqualMasses, true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
+      PullRectangle<true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
   if (result != kPulled) return result;
   // Turned as the rectangle turns its columns: turnedX[(first + p) / 4][k]
   // holds row k's pull on planet p (negated; those with k < p are looked at).
@@ -623,7 +602,7 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
   }
 }
 
-// PullAllPairsAvx2 for frames with and without equal masses. Once a pair
+// PullAllPairsAvx2, with or without a block's own step. Once a pair
 // that overlaps clears split, every chain narrows by conversion.
 //
 // The summation order. A planet's velocity takes the pulls of the planets
@@ -635,7 +614,7 @@ TARVENNIX_AVX2 void PullHigherPlanets(GravityColumns& c, int from, int n) {
 // the plain pair loop has it at that point.
 // kOwnBlock: a whole block's own pairs as one step (PullOwnBlock); without,
 // one pair at a time (PullTriangle), which narrows by conversion.
-template <bool kEqualMasses, bool kOwnBlock>
+template <bool kOwnBlock>
 TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
   for (int first = 0; first < n; first += kRows) {
     const int rows = first + kRows <= n ? kRows : n - first;
@@ -648,10 +627,10 @@ TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
     // with a pair to leave alone.
     RectangleResult own = kGeneralPath;
     if (kOwnBlock && rows == kRows) {
-      own = split ? PullOwnBlock<kEqualMasses, true>(c, first, G, stopAtOverlap) : kNarrowByConversion;
+      own = split ? PullOwnBlock<true>(c, first, G, stopAtOverlap) : kNarrowByConversion;
       if (own == kNarrowByConversion) {
         split = false;
-        own = PullOwnBlock<kEqualMasses, false>(c, first, G, stopAtOverlap);
+        own = PullOwnBlock<false>(c, first, G, stopAtOverlap);
       }
     }
     if (own == kOverlap) return false;
@@ -662,11 +641,11 @@ TARVENNIX_AVX2 bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
     const int from = first + kRows;
     RectangleResult result = kNarrowByConversion;
     if (split) {
-      result = PullRectangle<kEqualMasses, false, true>(c, first, from, n, G, stopAtOverlap);
+      result = PullRectangle<false, true>(c, first, from, n, G, stopAtOverlap);
     }
     if (result == kNarrowByConversion) {
       split = false;
-      result = PullRectangle<kEqualMasses, false, false>(c, first, from, n, G, stopAtOverlap);
+      result = PullRectangle<false, false>(c, first, from, n, G, stopAtOverlap);
     }
     // The general path is only ever needed for a pair that overlaps.
     if (result == kOverlap || (result == kGeneralPath && stopAtOverlap)) return false;
@@ -768,30 +747,14 @@ TARVENNIX_AVX2 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
-namespace {
-// The fast path with each of its specialisations allowed or not.
-template <bool kMayEqualMasses, bool kMaySplit, bool kOwnBlock>
-TARVENNIX_AVX2 bool PullAllPairsAllowing(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  bool equalMasses = kMayEqualMasses;
-  for (int i = 1; i < n && equalMasses; ++i) equalMasses = c.m[i] == c.m[0];
-  split = kMaySplit && split;
-  return equalMasses ? PullAllPairs<true, kOwnBlock>(c, n, G, stopAtOverlap, split)
-                     : PullAllPairs<false, kOwnBlock>(c, n, G, stopAtOverlap, split);
-}
-}  // namespace
-
 TARVENNIX_AVX2 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  return PullAllPairsAllowing<true, true, true>(c, n, G, stopAtOverlap, split);
-}
-TARVENNIX_AVX2 bool PullAllPairsAvx2UnequalMasses(GravityColumns& c, int n, double G, bool stopAtOverlap,
-                                                  bool split) {
-  return PullAllPairsAllowing<false, true, true>(c, n, G, stopAtOverlap, split);
+  return PullAllPairs<true>(c, n, G, stopAtOverlap, split);
 }
 TARVENNIX_AVX2 bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopAtOverlap,
-                                                 bool split) {
-  return PullAllPairsAllowing<true, false, true>(c, n, G, stopAtOverlap, split);
+                                                 bool) {
+  return PullAllPairs<true>(c, n, G, stopAtOverlap, false);
 }
 TARVENNIX_AVX2 bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap,
                                                bool split) {
-  return PullAllPairsAllowing<true, true, false>(c, n, G, stopAtOverlap, split);
+  return PullAllPairs<false>(c, n, G, stopAtOverlap, split);
 }

@@ -125,9 +125,8 @@ void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 // overlaps, and by conversion from that block on.
 bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The same with one of its specialisations left out, for the kernel table's
-// rows that tests and benchmarks choose (kernels.h): never the loops for
-// equal masses; never the split; never a block's own pairs as one step.
-bool PullAllPairsAvx2UnequalMasses(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+// rows that tests and benchmarks choose (kernels.h): never the split; never
+// a block's own pairs as one step.
 bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The range proof's bounds on that path, eight planets a step.

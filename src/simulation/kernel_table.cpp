@@ -8,7 +8,6 @@
 extern const PhysicsKernels kBaselineKernels;
 #if defined(TARVENNIX_AVX2_KERNELS)
 extern const PhysicsKernels kAvx2Kernels;
-extern const PhysicsKernels kAvx2UnequalMassesKernels;
 extern const PhysicsKernels kAvx2ByConversionKernels;
 extern const PhysicsKernels kAvx2NoOwnBlockKernels;
 #endif
@@ -34,7 +33,6 @@ const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
     {&kAvx2Kernels, HasAvx2, false},
-    {&kAvx2UnequalMassesKernels, HasAvx2, true},
     {&kAvx2ByConversionKernels, HasAvx2, true},
     {&kAvx2NoOwnBlockKernels, HasAvx2, true},
 #endif
@@ -82,8 +80,6 @@ const char* KernelPathName(KernelPath path) {
       return "baseline";
     case KernelPath::Avx2:
       return "avx2";
-    case KernelPath::Avx2UnequalMasses:
-      return "avx2-unequal-masses";
     case KernelPath::Avx2ByConversion:
       return "avx2-by-conversion";
     case KernelPath::Avx2NoOwnBlock:

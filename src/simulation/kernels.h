@@ -20,9 +20,8 @@ enum class KernelPath {
   // that a test or a benchmark reaches the general form on purpose (and a
   // fault in either shows): never chosen at start-up, only by
   // ForceKernelPath. Each gives the same stored values as every other path.
-  Avx2UnequalMasses,  // the loops for unequal masses on every frame
-  Avx2ByConversion,   // every velocity sum narrowed by conversion, none by the split
-  Avx2NoOwnBlock,     // a block's own pairs one at a time (PullTriangle)
+  Avx2ByConversion,  // every velocity sum narrowed by conversion, none by the split
+  Avx2NoOwnBlock,    // a block's own pairs one at a time (PullTriangle)
 };
 
 struct PhysicsKernels {

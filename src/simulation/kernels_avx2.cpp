@@ -8,9 +8,6 @@
 extern const PhysicsKernels kAvx2Kernels{KernelPath::Avx2,        NextCandidateKernel, ApproximateRowKernel,
                                          PullHigherPlanetsKernel, PullAllPairsAvx2,    ColumnBoundsAvx2};
 // The same with one specialisation of the fast path left out (kernels.h).
-extern const PhysicsKernels kAvx2UnequalMassesKernels{KernelPath::Avx2UnequalMasses, NextCandidateKernel,
-                                                      ApproximateRowKernel,          PullHigherPlanetsKernel,
-                                                      PullAllPairsAvx2UnequalMasses, ColumnBoundsAvx2};
 extern const PhysicsKernels kAvx2ByConversionKernels{KernelPath::Avx2ByConversion, NextCandidateKernel,
                                                      ApproximateRowKernel,         PullHigherPlanetsKernel,
                                                      PullAllPairsAvx2ByConversion, ColumnBoundsAvx2};
