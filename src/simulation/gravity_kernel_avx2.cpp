@@ -60,8 +60,10 @@
 // learns that it has something to merge (GravityPassIfNothingMerges).
 //
 // How it is tested. tests/simulation/gravity_kernel_test.cpp and
-// fast_passes_test.cpp run both builds of the kernels against the plain pair
-// loops, bit for bit: pairs worked out by hand, a chain step on a double
+// fast_passes_test.cpp run every row of the kernel table against the plain
+// pair loops, bit for bit: the baseline, this path, and this path with the
+// split or a block's own step left out (kernels.h), so that each is reached
+// on purpose and so is what takes its place: pairs worked out by hand, a chain step on a double
 // rounding tie and a distance on a tie between two floats, each placed in
 // every region of a block (the rows the lanes hold out of order among them);
 // pairs found where the shortcut rounds the other way, there and in a last
