@@ -17,8 +17,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 arch=$1
-cache=${TARVENNIX_CACHE:-${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/tarvennix}
-say() { echo "build.sh package: $*" >&2; }
+. "$here/../cached_build.sh"
+say() { echo "build.sh package: static SFML for $arch: $*" >&2; }
 
 case "$arch" in
   amd64)
@@ -40,30 +40,12 @@ apt-cache showsrc libsfml 2> /dev/null | grep -q '^Version:' ||
   { say "no source package of SFML is known to apt (deb-src entries missing)"; exit 1; }
 sfml_version=$(apt-cache showsrc libsfml | awk '/^Version:/ { print $2; exit }')
 compiler_version=$("$compiler" -dumpfullversion)
-key=$(printf '%s\n' "$arch" "$sfml_version" "$compiler_version" "$(cat "$here/build_static_sfml.sh")" \
-  "$(cat "$here/../arm64/aarch64-linux-gnu.cmake")" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$arch" "$sfml_version" "$compiler_version" \
+  "$(cat "$here/build_static_sfml.sh" "$here/../arm64/aarch64-linux-gnu.cmake" "$here/../cached_build.sh")" |
+  sha256sum | cut -c1-16)
 prefix="$cache/linux-$arch-$key"
-if [ -f "$prefix/complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
-mkdir -p "$cache"
-scratch=$(mktemp -d "$cache/building-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-say "building SFML $sfml_version as static libraries for $arch (once)"
-
-# Runs one step with its output in a log; on failure names the step and shows
-# the end of its log.
-step() {
-  local name=$1
-  shift
-  if ! "$@" > "$scratch/$name.log" 2>&1; then
-    say "the step '$name' of the static SFML for $arch failed; the end of its log:"
-    tail -n 25 "$scratch/$name.log" >&2
-    exit 1
-  fi
-}
+cached_start "$prefix"
+say "building SFML $sfml_version as static libraries (once)"
 
 install="$scratch/prefix"
 cd "$scratch"

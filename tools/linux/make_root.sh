@@ -11,23 +11,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 suite=$1
 include=$2
 mirror=${TARVENNIX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-cache=${TARVENNIX_CACHE:-${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/tarvennix}
+. "$here/../cached_build.sh"
 say() { echo "build.sh test-package: $*" >&2; }
-key=$(printf '%s\n' "$suite" "$include" "$mirror" "$(cat "$here/make_root.sh")" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$suite" "$include" "$mirror" "$(cat "$here/make_root.sh" "$here/../cached_build.sh")" |
+  sha256sum | cut -c1-16)
 root="$cache/root-$suite-amd64-$key.tar"
-if [ -s "$root" ]; then
-  echo "$root"
-  exit 0
-fi
-mkdir -p "$cache"
-scratch=$(mktemp -d "$cache/building-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+cached_start "$root"
 say "making a Debian $suite root with $include (once)"
-if ! timeout 900 mmdebstrap --variant=apt --architectures=amd64 --include="$include" "$suite" "$scratch/root.tar" \
-  "$mirror" > "$scratch/mmdebstrap.log" 2>&1; then
-  say "the step 'make the Debian $suite root' failed; the end of its log:"
-  tail -n 25 "$scratch/mmdebstrap.log" >&2
-  exit 1
-fi
+step "make the Debian $suite root" timeout 900 mmdebstrap --variant=apt --architectures=amd64 \
+  --include="$include" "$suite" "$scratch/root.tar" "$mirror"
 mv "$scratch/root.tar" "$root"
 echo "$root"

@@ -10,7 +10,7 @@
 # succeeded, so a failed build never leaves a prefix that a later run trusts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${TARVENNIX_CACHE:-${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/tarvennix}
+. "$here/../cached_build.sh"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
@@ -42,29 +42,10 @@ freetype_version=$(version_of freetype)
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 key=$(printf '%s\n' "$sfml_version" "$freetype_version" "$gtest_version" "$compiler_version" \
-  "$(cat "$here/build_deps.sh" "$here/mingw-w64.cmake")" | sha256sum | cut -c1-16)
+  "$(cat "$here/build_deps.sh" "$here/mingw-w64.cmake" "$here/../cached_build.sh")" | sha256sum | cut -c1-16)
 prefix="$cache/windows-$key"
-if [ -f "$prefix/complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
-mkdir -p "$cache"
-scratch=$(mktemp -d "$cache/building-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+cached_start "$prefix"
 say "building FreeType $freetype_version, SFML $sfml_version and GoogleTest $gtest_version for Win64 (once)"
-
-# Runs one step with its output in a log; on failure names the step and shows
-# the end of its log.
-step() {
-  local name=$1
-  shift
-  if ! "$@" > "$scratch/$name.log" 2>&1; then
-    say "step '$name' failed; the end of its log:"
-    tail -n 25 "$scratch/$name.log" >&2
-    exit 1
-  fi
-}
 
 install="$scratch/prefix"
 export TARVENNIX_WINDOWS_PREFIX="$install"
