@@ -136,9 +136,19 @@ void MergingFrame(benchmark::State& state) {
   ForceKernelPath(ProcessorKernelPath());
 }
 
+// The Windows C runtime's rand(), the generator of the Windows build:
+// RAND_MAX 32767, state * 214013 + 2531011, bits 16 to 30.
+std::uint32_t windowsState = 1;
+int WindowsDraw() {
+  windowsState = windowsState * 214013u + 2531011u;
+  return static_cast<int>((windowsState >> 16) & 0x7FFF);
+}
+void WindowsSeed(std::uint32_t seed) { windowsState = seed; }
+
 // What a user's run does: 1000 planets asked, G 1000, speed 20, radius 1,
-// strewn by the program's own ScatterPlanets from a fixed seed (with this
-// C library's generator), then its first 300 frames of 3 ms. Its stacked
+// strewn by the program's own ScatterPlanets from a fixed seed, with this
+// C library's generator (range(1) 0) or Windows' (1), then its first 300
+// frames of 3 ms. Its stacked
 // twins merge in the first frame, so the frames after it have unequal masses.
 // The table is strewn again, untimed, before every run of 300 frames; the
 // time is that of the 300 frames, frame_us that of one.
@@ -150,9 +160,11 @@ void RealRun(benchmark::State& state) {
   int left = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    UseRandomSource(state.range(1) == 0 ? CLibraryRandom() : RandomSource{WindowsDraw, WindowsSeed, 32767});
     SetRandomSeed(static_cast<std::uint32_t>(state.range(0)));
     table.count = kMaxPlanets;
     ScatterPlanets(table, settings, window);
+    UseRandomSource(CLibraryRandom());
     window.SetFrameTime(0.003f);
     state.ResumeTiming();
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -174,18 +186,15 @@ void RealRun(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(RealRun, Build::Plain)
     ->Name("real_run/plain")
-    ->Arg(3)
-    ->Arg(7)
+    ->ArgsProduct({{3, 7}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(RealRun, Build::Fast)
     ->Name("real_run/fast")
-    ->Arg(3)
-    ->Arg(7)
+    ->ArgsProduct({{3, 7}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(RealRun, Build::FastBaseline)
     ->Name("real_run/fast_baseline")
-    ->Arg(3)
-    ->Arg(7)
+    ->ArgsProduct({{3, 7}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::Plain)
     ->Name("frame/plain")
@@ -226,17 +235,20 @@ BENCHMARK_TEMPLATE(MergingFrame, Build::FastBaseline)
 
 // What each specialisation of the AVX2 fast path gains: the real run and the
 // grids with it left out.
-#define TARVENNIX_VARIANT(build, name)                                                                       \
-  BENCHMARK_TEMPLATE(RealRun, build)->Name("real_run/" name)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond); \
-  BENCHMARK_TEMPLATE(SpreadFrame, build)                                                                     \
-      ->Name("frame/" name)                                                                                  \
-      ->Arg(100)                                                                                             \
-      ->Arg(300)                                                                                             \
-      ->Arg(1000)                                                                                            \
-      ->Unit(benchmark::kMicrosecond);                                                                       \
-  BENCHMARK_TEMPLATE(SpreadFrame, build, true)                                                               \
-      ->Name("mixed_mass_frame/" name)                                                                       \
-      ->Arg(1000)                                                                                            \
+#define TARVENNIX_VARIANT(build, name)         \
+  BENCHMARK_TEMPLATE(RealRun, build)           \
+      ->Name("real_run/" name)                 \
+      ->ArgsProduct({{3, 7}, {0, 1}})          \
+      ->Unit(benchmark::kMicrosecond);         \
+  BENCHMARK_TEMPLATE(SpreadFrame, build)       \
+      ->Name("frame/" name)                    \
+      ->Arg(100)                               \
+      ->Arg(300)                               \
+      ->Arg(1000)                              \
+      ->Unit(benchmark::kMicrosecond);         \
+  BENCHMARK_TEMPLATE(SpreadFrame, build, true) \
+      ->Name("mixed_mass_frame/" name)         \
+      ->Arg(1000)                              \
       ->Unit(benchmark::kMicrosecond)
 TARVENNIX_VARIANT(Build::ByConversion, "by_conversion");
 TARVENNIX_VARIANT(Build::NoOwnBlock, "no_own_block");

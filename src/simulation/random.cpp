@@ -3,14 +3,23 @@
 #include <cstdlib>
 #include <ctime>
 
-int RandomInt(int a, int b) { return a + std::rand() % (b - a + 1); }
+namespace {
+int CLibraryDraw() { return std::rand(); }
+void CLibrarySeed(std::uint32_t seed) { std::srand(seed); }
+RandomSource source = CLibraryRandom();
+}  // namespace
+
+RandomSource CLibraryRandom() { return {CLibraryDraw, CLibrarySeed, RAND_MAX}; }
+void UseRandomSource(const RandomSource& s) { source = s; }
+
+int RandomInt(int a, int b) { return a + source.draw() % (b - a + 1); }
 
 float RandomFloat(float a, float b) {
-  const double unit = static_cast<double>(std::rand()) / RAND_MAX;
+  const double unit = static_cast<double>(source.draw()) / source.max;
   return static_cast<float>(a + unit * (static_cast<double>(b) - a));
 }
 
-void SetRandomSeed(std::uint32_t seed) { std::srand(seed); }
+void SetRandomSeed(std::uint32_t seed) { source.seed(seed); }
 
 std::uint32_t ClockSeed() {
   timespec now{};

@@ -10,5 +10,16 @@ int RandomInt(int a, int b);
 // ends included. One rand() call.
 float RandomFloat(float a, float b);
 void SetRandomSeed(std::uint32_t seed);
+
+// Where the draws come from: the C library's rand() and srand(), unless a
+// benchmark puts another generator in (the Windows C runtime's, say, to
+// strew Windows' layouts on Linux).
+struct RandomSource {
+  int (*draw)();  // 0 .. max
+  void (*seed)(std::uint32_t seed);
+  int max;  // that generator's RAND_MAX
+};
+RandomSource CLibraryRandom();
+void UseRandomSource(const RandomSource& source);
 // The monotonic clock's reading in whole milliseconds, modulo 2^32.
 std::uint32_t ClockSeed();
