@@ -13,6 +13,7 @@
 
 #include "simulation/gravity_pass.h"
 #include "simulation/kernel_paths.h"
+#include "simulation/physics_step.h"
 #include "simulation/reference_passes.h"
 #include "simulation/table_fixture.h"
 
@@ -252,6 +253,55 @@ TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
       EXPECT_TRUE(SameAsPlainLoop(0.01f)) << "slots " << c.pair.low << ", " << c.pair.high << " of "
                                           << c.planets << ", " << apart << " apart";
       EXPECT_TRUE(std::isfinite(table.planets[c.pair.low].vx));
+    }
+  }
+}
+
+// A single overlapping pair in every row of a block and every lane of a
+// four of columns: among the block's own pairs, in the rectangle beside them
+// (near its start and far along it), among the higher planets' columns, and
+// in a last block of six that goes one pair at a time; with every mass the
+// same and with masses that differ. The rest of the planets are a ring 1000
+// units out that overlaps nowhere. A pair 2^-12 apart has pulls beyond any
+// the fast path's proof allows, which must be divided; a pair 1.5 apart is
+// one that a whole frame must find and merge, as the plain loops do.
+TEST_P(GravityKernelTest, ASingleOverlappingPairInEveryRowAndLane) {
+  constexpr int kPlanets = 70;  // blocks 0 .. 8, the last of six
+  std::vector<SlotPair> pairs;
+  for (int row = 0; row < 8; ++row) {
+    for (int column = row + 1; column < 8; ++column) pairs.push_back({row, column});  // the own block
+    for (int column : {8, 9, 10, 11, 29, 30, 31, 32, 61, 62, 63, 69}) pairs.push_back({row, column});
+    pairs.push_back({24 + row, 52 + row % 4});  // a later block's rectangle
+  }
+  for (int high = 65; high < kPlanets; ++high) pairs.push_back({64, high});  // the last block of six
+  pairs.push_back({66, 69});
+  for (const SlotPair& pair : pairs) {
+    for (const bool sameMasses : {true, false}) {
+      for (const float apart : {0x1p-12f, 1.5f}) {
+        FarRing(kPlanets);
+        for (int i = 0; i < kPlanets; ++i) {
+          table.planets[i].position *= 1e-3f;
+          if (!sameMasses) table.planets[i].mass = static_cast<float>(1 + i % 3);
+        }
+        Place(pair.low, {300, 300, 1, 0, sameMasses ? 1.0f : 2.0f, 1});
+        Place(pair.high, {300 + apart, 300.25f, 0, 1, sameMasses ? 1.0f : 3.0f, 1});
+        const std::string where = "slots " + std::to_string(pair.low) + ", " + std::to_string(pair.high) +
+                                  (sameMasses ? ", masses the same, " : ", masses differ, ") +
+                                  std::to_string(apart) + " apart";
+        if (apart < 1.0f) {
+          EXPECT_TRUE(SameAsPlainLoop(0.01f)) << where;
+          continue;
+        }
+        window.SetFrameTime(0.01f);
+        plain = table;
+        for (int i = 0; i < kPlanets; ++i) BuildPlanetDisc(table, i, 1.0f);
+        for (int i = 0; i < kPlanets; ++i) BuildPlanetDisc(plain, i, 1.0f);
+        ReferenceStepPhysics(plain, settings);
+        StepPhysics(table, settings);
+        ASSERT_EQ(plain.count, kPlanets - 1) << where;
+        ASSERT_EQ(table.count, plain.count) << where;
+        for (int i = 0; i < table.count; ++i) ASSERT_TRUE(SamePlanet(table, i, SpecOf(plain, i))) << where;
+      }
     }
   }
 }

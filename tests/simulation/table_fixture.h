@@ -46,6 +46,12 @@ inline ::testing::AssertionResult SameBits(float actual, float expected) {
   return ::testing::AssertionFailure() << Hex(actual) << " is not " << Hex(expected);
 }
 
+// Slot i of a table as a PlanetSpec, to compare another table's slot with.
+inline PlanetSpec SpecOf(const PlanetTable& table, int i) {
+  const MiniPlanet& p = table.planets[i];
+  return {p.position.x, p.position.y, p.vx, p.vy, p.mass, table.radii[i]};
+}
+
 inline ::testing::AssertionResult SamePlanet(const PlanetTable& table, int slot, const PlanetSpec& s) {
   const MiniPlanet& p = table.planets[slot];
   const float got[] = {p.position.x, p.position.y, p.vx, p.vy, p.mass, table.radii[slot]};
