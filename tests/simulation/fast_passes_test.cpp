@@ -246,7 +246,7 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   // block, which has only six, of the rectangle beside them, in each place
   // of a four of its columns (17, 34, 20, 27), and of its last columns; and
   // the same among 90, where the rectangles of the first blocks are long
-  // enough for the fast path's hand-written loop.
+  // and the pair lies far along them.
   const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}, {2, 20}, {5, 27}};
   // Each pair is also placed mirrored across the diagonal, x for y: its
   // distance stays the same, and the pull that rounds the other way moves to
