@@ -41,15 +41,15 @@
 //   largest float and that a sum below the normal floats is a float already,
 //   until the first pair that overlaps (whose pull no proof bounds); from
 //   that block on, and on every other frame, they narrow by conversion.
-// - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few units in the last place
-//   of a double, and they narrow to the same float unless the shortcut lies
-//   near a halfway point between two floats. Every column step checks its
-//   pulls for that (a low-half shuffle, an add and an and per eight, a min
-//   and a compare) and divides again, pair by pair, the pairs that are near.
-//   The pass runs only on frames where PullsStayInRange has shown that no
-//   pull of a pair that does not overlap can overflow or leave the normal
-//   floats, so for such a pair nearness to a halfway point is the only way
-//   the two could differ.
+// - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few
+//   units in the last place of a double, and they narrow to the same float
+//   unless the shortcut lies near a halfway point between two floats. Every
+//   column step checks its pulls for that (a low-half shuffle, an add and an
+//   and per eight, a min and a compare) and divides again, pair by pair, the
+//   pairs that are near. The pass runs only on frames where PullsStayInRange
+//   has shown that no pull of a pair that does not overlap can overflow or
+//   leave the normal floats, so for such a pair nearness to a halfway point
+//   is the only way the two could differ.
 // The same square root gives the merge test's distance, so the kernel also
 // knows which pairs overlap. Those are not covered by the range proof (a
 // merge pass can leave such a pair at any distance, even 0), so they are
@@ -63,18 +63,18 @@
 // fast_passes_test.cpp run every row of the kernel table against the plain
 // pair loops, bit for bit: the baseline, this path, and this path with the
 // split or a block's own step left out (kernels.h), so that each is reached
-// on purpose and so is what takes its place: pairs worked out by hand, a chain step on a double
-// rounding tie and a distance on a tie between two floats, each placed in
-// every region of a block (the rows the lanes hold out of order among them);
-// pairs found where the shortcut rounds the other way, there and in a last
-// block of fewer than eight, for equal masses and unequal, each also
-// mirrored across the diagonal so that the pull that rounds the other way is
-// an x pull once and a y pull once; frames that fail
+// on purpose and so is what takes its place: pairs worked out by hand, a
+// chain step on a double rounding tie and a distance on a tie between two
+// floats, each placed in every region of a block (the rows the lanes hold out
+// of order among them); pairs found where the shortcut rounds the other way,
+// there and in a last block of fewer than eight, for equal masses and
+// unequal, each also mirrored across the diagonal so that the pull that
+// rounds the other way is an x pull once and a y pull once; frames that fail
 // the range proof, among them pulls below the normal floats; frames whose
-// velocity sums the split could not narrow (a tiny frame time, a speed at
-// the largest float, an overlapping pair's pull past it); overlapping and
-// stacked pairs; merging frames; thousands of scattered and clustered
-// planets over many frames.
+// velocity sums the split could not narrow (a tiny frame time, a speed at the
+// largest float, an overlapping pair's pull past it); overlapping and stacked
+// pairs; merging frames; thousands of scattered and clustered planets over
+// many frames.
 #include <immintrin.h>
 
 #include <cfloat>
@@ -317,8 +317,8 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
   const Rows minusB{_mm256_mul_pd(plusG, mi.lo), _mm256_mul_pd(plusG, mi.hi)};
   Rows vx = Widen(_mm256_load_ps(c.vx + first));
   Rows vy = Widen(_mm256_load_ps(c.vy + first));
-  // The numerator of the division: 1 / d^3 serves both A and -B.
-  const __m256d numerator = _mm256_set1_pd(1.0);
+  // One division a pair: 1 / d^3 serves both A and -B.
+  const __m256d one = _mm256_set1_pd(1.0);
   // The rings below are filled ahead of their use; set to zero
   // here only because the compiler cannot follow that through the loop's
   // copies. The merge test of a column's pairs, [column & 3]: in a block's
@@ -358,17 +358,17 @@ TARVENNIX_AVX2 RectangleResult PullRectangle(GravityColumns& c, int first, int f
     }
     return s;
   };
-  // numerator / d^3 with d the distance stored as a float.
+  // 1 / d^3 with d the distance stored as a float.
   auto inverseCubes = [&](const Distances& s) TARVENNIX_AVX2 {
     const __m256d dlo = SplitToFloat(s.lo), dhi = SplitToFloat(s.hi);
-    return Rows{_mm256_div_pd(numerator, _mm256_mul_pd(_mm256_mul_pd(dlo, dlo), dlo)),
-                _mm256_div_pd(numerator, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
+    return Rows{_mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dlo, dlo), dlo)),
+                _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(dhi, dhi), dhi))};
   };
 
   // The pipeline, column by column: at the step for column j
   //   stage 1  the squared distances of column j + 3 (`squaredNext`),
   //   stage 2  their square roots for column j + 2 (`later`),
-  //   stage 3  the division numerator / d^3 of column j + 1 (`nextInverse`),
+  //   stage 3  the division 1 / d^3 of column j + 1 (`nextInverse`),
   //   stage 4  the pulls of column j and the rows' chain steps (`inverse`).
   // The processor retires in order, so an instruction that waits long holds
   // up everything after it; a square root whose inputs are ready when it
