@@ -1,15 +1,20 @@
 // tarvennix-sim: the program's own table and passes, driven from the command
 // line with no display. Other tools compare its output bit for bit.
 //
-//   tarvennix-sim step [--kernels=PATH] < "count G displayScale  (x y vx vy mass radius)*count  t*"
+//   tarvennix-sim step [--kernels=PATH | --plain] < "count G displayScale  (x y vx vy mass radius)*count  t*"
 //   tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale
+//   tarvennix-sim kernels
 //
-// Both write count, then a line per live slot:
+// step and scatter write count, then a line per live slot:
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
 // and scatter one more line: the next value rand() returns. --kernels=PATH
 // runs one path of the kernel table (baseline; on x86-64 avx2, or one of its
 // test-only rows avx2-by-conversion and avx2-no-own-block) instead of
-// the processor's choice; the results are the same to the bit either way.
+// the processor's choice, and --plain the plain pair loops
+// (reference_passes.h) in place of the program's passes; the results are the
+// same to the bit either way. kernels writes the name of each path of this
+// build that this processor runs, one a line, in the table's order: the
+// --kernels= arguments that work here.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "simulation/kernels.h"
 #include "simulation/physics_step.h"
 #include "simulation/random.h"
+#include "simulation/reference_passes.h"
 #include "simulation/scatter.h"
 
 namespace {
@@ -81,7 +87,7 @@ void WriteTable(const PlanetTable& table) {
   }
 }
 
-int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
+int Step(PlanetTable& table, RunSettings& settings, GameWindow& window, bool plain) {
   std::istringstream input(std::string(std::istreambuf_iterator<char>(std::cin), {}));
   std::string token;
   auto next = [&](const char* what, float& value) -> bool {
@@ -113,7 +119,11 @@ int Step(PlanetTable& table, RunSettings& settings, GameWindow& window) {
   float t = 0.0f;
   while (next("frame time", t)) {
     window.SetFrameTime(t);
-    StepPhysics(table, settings);
+    if (plain) {
+      ReferenceStepPhysics(table, settings);
+    } else {
+      StepPhysics(table, settings);
+    }
   }
   WriteTable(table);
   return 0;
@@ -147,19 +157,27 @@ int main(int argc, char** argv) {
   static RunSettings settings;
   static GameWindow window;  // never opened: FrameTime is set per frame
   if (argc >= 2 && std::strcmp(argv[1], "step") == 0) {
-    if (argc == 3 && std::strncmp(argv[2], "--kernels=", 10) == 0) {
+    bool plain = false;
+    if (argc == 3 && std::strcmp(argv[2], "--plain") == 0) {
+      plain = true;
+    } else if (argc == 3 && std::strncmp(argv[2], "--kernels=", 10) == 0) {
       KernelPath path = KernelPath::Baseline;
       if (!KernelPathFromName(argv[2] + 10, path))
         return Fail(std::string("no such kernel path in this build: '") + (argv[2] + 10) + "'");
       if (!ForceKernelPath(path))
         return Fail(std::string("this processor cannot run the ") + KernelPathName(path) + " kernels");
     } else if (argc != 2) {
-      return Fail("usage: tarvennix-sim step [--kernels=PATH]");
+      return Fail("usage: tarvennix-sim step [--kernels=PATH | --plain]");
     }
-    return Step(table, settings, window);
+    return Step(table, settings, window, plain);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "kernels") == 0) {
+    for (int i = 0; i < BuiltKernelPathCount(); ++i)
+      if (KernelPathRuns(BuiltKernelPath(i))) std::printf("%s\n", KernelPathName(BuiltKernelPath(i)));
+    return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "scatter") == 0) return Scatter(argc, argv, table, settings, window);
   return Fail(
-      "usage: tarvennix-sim step [--kernels=PATH] | tarvennix-sim scatter SEED COUNT initialSpeed "
-      "baseRadius displayScale");
+      "usage: tarvennix-sim step [--kernels=PATH | --plain] | tarvennix-sim scatter SEED COUNT initialSpeed "
+      "baseRadius displayScale | tarvennix-sim kernels");
 }

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "display/frame.h"
+#include "simulation/kernels.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"
 #include "tools/sim_process.h"
@@ -100,24 +102,103 @@ TEST(SimDriver, OnWindowsScatterDrawsFromTheReferenceGenerator) {
   }
 }
 
+// The table a scatter of count planets from seed makes (twins stacked on
+// each other among them), as step's input, then frames frames of 3 ms.
+std::string ScatteredRun(std::uint32_t seed, int count, int frames) {
+  static PlanetTable table;
+  GameWindow window;
+  const RunSettings settings{1000.0f, 20.0f, 1.0f, 2.0f};
+  table.count = count;
+  SetRandomSeed(seed);
+  ScatterPlanets(table, settings, window);
+  std::string input = std::to_string(count) + " 1000 2\n";
+  char line[256];
+  for (int i = 0; i < count; ++i) {
+    const MiniPlanet& p = table.planets[i];
+    std::snprintf(line, sizeof line, "%a %a %a %a %a %a\n", p.position.x, p.position.y, p.vx, p.vy, p.mass,
+                  table.radii[i]);
+    input += line;
+  }
+  for (int f = 0; f < frames; ++f) input += "0.003\n";
+  return input;
+}
+
+TEST(SimDriver, ThePlainLoopsStepAsThePassesDo) {
+  // The pinned merge and pull above, then a scatter whose twins merge in the
+  // first frame and whose rest pull for nine more.
+  struct Case {
+    const char* name;
+    std::string input, want;
+  } cases[] = {
+      {"merged pair", "2 0x1.9p+6 3\n0 0 2 0 1 10\n5 0 0 4 0x1p0 10\n0\n",
+       "1\n0x1.4p+1 0x0p+0 0x1p+0 0x1p+1 0x1p+1 0x1.932cbep+3 0x1.2e618ep+5 0x1.4p+1 0x0p+0\n"},
+      {"pulled pair", "2 125 1  0 0 0 0 1 1  3 4 0 0 2 1  0.5",
+       "2\n0x1.8p+0 0x1p+1 0x1.8p+1 0x1p+2 0x1p+0 0x1p+0 0x1p+0 0x1.8p+0 0x1p+1\n"
+       "0x1.2p+1 0x1.8p+1 -0x1.8p+0 -0x1p+1 0x1p+1 0x1p+0 0x1p+0 0x1.2p+1 0x1.8p+1\n"},
+      {"scatter of 400 from seed 3, ten frames", ScatteredRun(3, 400, 10), ""},
+  };
+  for (Case& c : cases) {
+    if (c.want.empty()) {
+      const Result passes = RunSim("step", c.input);
+      ASSERT_EQ(passes.status, 0) << c.name << ": " << passes.err;
+      c.want = passes.out;
+    }
+    const Result plain = RunSim("step --plain", c.input);
+    ASSERT_EQ(plain.status, 0) << c.name << ": " << plain.err;
+    EXPECT_EQ(plain.out, c.want) << c.name;
+    EXPECT_EQ(plain.err, "") << c.name;
+  }
+}
+
+TEST(SimDriver, KernelsNamesEveryPathThatStepTakesHere) {
+  const Result listed = RunSim("kernels", "");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.err, "");
+  std::vector<std::string> names;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "baseline") << "the table's first row, which every processor runs";
+
+  // This build's driver lists exactly the rows this process can run.
+  if (!SimIsOtherBuild()) {
+    std::vector<std::string> here;
+    for (int i = 0; i < BuiltKernelPathCount(); ++i)
+      if (KernelPathRuns(BuiltKernelPath(i))) here.push_back(KernelPathName(BuiltKernelPath(i)));
+    EXPECT_EQ(names, here);
+  }
+  // Each name steps the table as the processor's choice does.
+  const std::string input = ScatteredRun(7, 200, 3);
+  const Result chosen = RunSim("step", input);
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  for (const std::string& name : names) {
+    const Result forced = RunSim("step --kernels=" + name, input);
+    EXPECT_EQ(forced.status, 0) << name << ": " << forced.err;
+    EXPECT_EQ(forced.out, chosen.out) << name;
+  }
+}
+
 TEST(SimDriver, BadInputIsRefusedWithStatusTwo) {
   struct Case {
     const char* args;
     const char* input;
   } cases[] = {
-      {"step", ""},                            // no count
-      {"step", "0 100 1"},                     // count below 1
-      {"step", "1001 100 1"},                  // count above 1000
-      {"step", "2.5 100 1"},                   // count not whole
-      {"step", "2 100 1 0 0 0 0 1 1"},         // a planet short
-      {"step", "1 100 1 0 0 0 0 1 1 fast"},    // unreadable frame time
-      {"step", "1 1e99 1 0 0 0 0 1 1"},        // G beyond a float
-      {"jump", ""},                            // unknown verb
-      {"", ""},                                // no verb
-      {"scatter 1 2 3 4", ""},                 // too few arguments
-      {"scatter x 2 0 1 1", ""},               // unreadable seed
-      {"scatter 1 1001 0 1 1", ""},            // count out of range
-      {"step --fast", "1 100 1 0 0 0 0 1 1"},  // unknown option
+      {"step", ""},                                                // no count
+      {"step", "0 100 1"},                                         // count below 1
+      {"step", "1001 100 1"},                                      // count above 1000
+      {"step", "2.5 100 1"},                                       // count not whole
+      {"step", "2 100 1 0 0 0 0 1 1"},                             // a planet short
+      {"step", "1 100 1 0 0 0 0 1 1 fast"},                        // unreadable frame time
+      {"step", "1 1e99 1 0 0 0 0 1 1"},                            // G beyond a float
+      {"jump", ""},                                                // unknown verb
+      {"", ""},                                                    // no verb
+      {"scatter 1 2 3 4", ""},                                     // too few arguments
+      {"scatter x 2 0 1 1", ""},                                   // unreadable seed
+      {"scatter 1 1001 0 1 1", ""},                                // count out of range
+      {"step --fast", "1 100 1 0 0 0 0 1 1"},                      // unknown option
+      {"step --plain --kernels=baseline", "1 100 1 0 0 0 0 1 1"},  // two options
+      {"step --plain=yes", "1 100 1 0 0 0 0 1 1"},                 // an option that takes no value
+      {"kernels all", ""},                                         // kernels takes no argument
   };
   for (const Case& c : cases) {
     const Result r = RunSim(c.args, c.input);
