@@ -183,7 +183,7 @@ done
 # The counts, one line a table and column, for the table below.
 for table in "${tables[@]}"; do
   read -r first last <<< "$(frames_of "$table")"
-  planets=$(head -n 1 "$work/1.x86-64.avx2.$table.$first.out")
+  planets=$(head -n 1 "$work/1.x86-64.avx2.$table.$first.out"),$(head -n 1 "$work/1.x86-64.avx2.$table.$last.out")
   for column in "${columns[@]}"; do
     target=${column%%:*}
     name=${column#*:}
@@ -202,8 +202,9 @@ for line in open(sys.argv[1]):
     if column not in columns:
         columns.append(column)
     per_frame[table, column] = (int(c_last) - int(c_first)) / (int(last) - int(first))
-    per_frame[table, "planets"] = planets
+    per_frame[table, "planets"] = planets.split(",")
     per_frame[table, "frames"] = f"frames {int(first) + 1} to {last}"
+    per_frame[table, "last"] = last
 
 def title(column):
     target, name = column.split(":")
@@ -212,7 +213,9 @@ def title(column):
 def row_title(table):
     kind, n = table.split("-")
     if kind == "real":
-        return f"real run, seed {n} ({per_frame[table, 'planets']} planets after the first frame)"
+        after_first, after_last = per_frame[table, "planets"]
+        return (f"real run, seed {n} ({after_first} planets after the first frame, "
+                f"{after_last} after frame {per_frame[table, 'last']})")
     return f"{n} planets on the bench's grid"
 
 def mega(v):
