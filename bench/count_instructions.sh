@@ -120,6 +120,7 @@ done
 columns=()
 for target in x86-64 aarch64; do
   mapfile -t names < <(run_counted "$target" "$work/kernels-$target.log" kernels)
+  [ "${names[0]:-}" = baseline ] || { say "the $target driver names no kernel paths"; exit 1; }
   for name in "${names[@]}"; do columns+=("$target:$name"); done
   columns+=("$target:plain")
 done
