@@ -127,8 +127,9 @@ TEST_P(FastPassesTest, PlanetsWhoseWindowsGiveThemOtherFrameTimes) {
   // Each planet reads its frame time through its own window: one planet in
   // three here through a window whose time is 0.375 of the others', so that
   // a pass that took one planet's time for another's would differ.
-  // Once with masses of 1 to 4, once with every mass the same and radii too
-  // small for any pair to merge, which the fast path takes another way.
+  // Once with masses of 1 to 4, once with every mass the same, as a run's
+  // are until its first merge, and radii too small for any pair to merge or
+  // overlap, so that the fast path meets no pair it must divide for that.
   for (const bool equalMasses : {false, true}) {
     std::mt19937 rng(9);
     Cluster(300, 200.0f, 10.0f, equalMasses ? 0.01f : 0.3f, equalMasses ? 0.02f : 0.6f, rng);
@@ -428,8 +429,11 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
       {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0, 0, 0x1.1p+5f, 1},
        {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
   };
-  // Found the same way among pairs of mass 1, for the shortcut that a frame
-  // in which every mass is the same takes: dx * (A / d^3).
+  // Found the same way among pairs of mass 1, for dx * (A / d^3); the AVX2
+  // kernel's dx * (A * (1 / d^3)) narrows the pulls along one axis of each
+  // pair to the other float too (along x for two of them, along y for the
+  // other two). Placed with every mass the same, as a run's are until its
+  // first merge.
   const PlanetSpec equalPairs[][2] = {
       {{0x1.7fcc28p+7f, -0x1.bed742p+8f, 0, 0, 1, 1}, {0x1.c6e6acp+8f, 0x1.1db47p+7f, 0, 0, 1, 1}},
       {{-0x1.5216fcp+8f, -0x1.dc2bep+8f, 0, 0, 1, 1}, {0x1.97f69p+8f, 0x1.027a14p+8f, 0, 0, 1, 1}},
