@@ -146,6 +146,12 @@ for patch in "${patches[@]}"; do
     continue
   fi
   failed="$scratch/results/$name.failed"
+  if [ ! -e "$failed" ]; then
+    echo "   not tried: its worker stopped before it"
+    survivors+=("$name (not tried)")
+    table+=("| $what | not tried |")
+    continue
+  fi
   if grep -qx '(no result)' "$failed"; then
     echo "   the tests gave no result; the end of their log:"
     tail -n 15 "$scratch/results/$name.tests" | sed 's/^/   /'
