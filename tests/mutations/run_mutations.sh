@@ -111,7 +111,7 @@ worker() {
 }
 
 mkdir -p "$scratch/results"
-echo "Trying ${#patches[@]} faults, $workers builds side by side ($per_worker jobs each)"
+echo "Faults to try: ${#patches[@]}, in $workers builds side by side ($per_worker jobs each)"
 pids=()
 for ((w = 0; w < workers; ++w)); do
   share=()
@@ -192,7 +192,11 @@ for patch in "${patches[@]}"; do
   line+="; other unit tests $other; driver $driver"
   echo "$line"
   sed 's/^/     /' "$failed"
-  [ "$other" -eq 0 ] || cell+=", and $other other unit test$([ "$other" -eq 1 ] || echo s)"
+  if [ "$other" -gt 0 ]; then
+    cell+=", and $other other unit test$([ "$other" -eq 1 ] || echo s) ($(grep '^unit\.' "$failed" |
+      grep -v "/\(Baseline\|Avx2\|Avx2ByConversion\|Avx2NoOwnBlock\)\( \|$\)" | sed 's/^unit\.//; s/ (crash)/, crashed/' |
+      paste -sd ' ' | sed 's/ /, /g'))"
+  fi
   if [ "$driver" -gt 0 ]; then
     cell+=", and the driver's ($(grep '^driver\.' "$failed" | sed 's/^driver\.//; s/ (crash)/, crashed/' | paste -sd ' ' | sed 's/ /, /g'))"
   fi
@@ -207,7 +211,7 @@ echo "| fault | failing tests |"
 echo "|---|---|"
 printf '%s\n' "${table[@]}"
 echo
-echo "${#patches[@]} faults in $((elapsed / 60)) min $((elapsed % 60)) s; $((${#patches[@]} - ${#survivors[@]})) caught"
+echo "Faults tried: ${#patches[@]}, caught: $((${#patches[@]} - ${#survivors[@]})), in $((elapsed / 60)) min $((elapsed % 60)) s"
 if [ ${#survivors[@]} -gt 0 ]; then
   echo "Not caught by any test:"
   printf '  %s\n' "${survivors[@]}"
