@@ -42,7 +42,12 @@ done
 per_worker=$(((jobs + workers - 1) / workers))
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvennix-mutations-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+pids=()
+# Interrupted, the workers this started are ended (by their process ids)
+# before their folders go.
+trap '[ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2> /dev/null || true; wait; rm -rf "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 started=$(date +%s)
 
 # The copy of the tree: what git knows of it, new files included, without
@@ -112,7 +117,6 @@ worker() {
 
 mkdir -p "$scratch/results"
 echo "Faults to try: ${#patches[@]}, in $workers builds side by side ($per_worker jobs each)"
-pids=()
 for ((w = 0; w < workers; ++w)); do
   share=()
   for ((i = w; i < ${#patches[@]}; i += workers)); do share+=("${patches[i]}"); done
@@ -120,6 +124,7 @@ for ((w = 0; w < workers; ++w)); do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
+pids=()
 
 status=0
 for clean in "$scratch"/results/clean-*; do
