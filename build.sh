@@ -8,6 +8,11 @@
 #                  UndefinedBehaviorSanitizer and runs the headless, window
 #                  and program tests under them
 # ./build.sh bench installs what is missing, builds, runs the benchmarks
+# ./build.sh mutations     installs what is missing, then puts each of the
+#                  deliberate faults of tests/mutations into a scratch copy
+#                  of the tree alone, builds it and runs the unit and driver
+#                  tests; reports what each fault fails and fails itself if
+#                  a fault survives (not a part of test)
 # ./build.sh windows       installs what is missing, builds (once, cached
 #                          outside the clone) FreeType, SFML and GoogleTest for
 #                          Win64, and cross-builds build-windows/tarvennix.exe
@@ -47,9 +52,9 @@ case "$mode" in
     done
     exit 0
     ;;
-  run | test-linux | bench | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
+  run | test-linux | bench | mutations | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
   *)
-    echo "usage: ./build.sh run|test|test-linux|bench|windows|test-windows|arm64|test-arm64|package|test-package" >&2
+    echo "usage: ./build.sh run|test|test-linux|bench|mutations|windows|test-windows|arm64|test-arm64|package|test-package" >&2
     exit 2
     ;;
 esac
@@ -66,6 +71,7 @@ portable_packages=("${arm64_packages[@]}" libx11-dev libxrandr-dev libudev-dev l
 case "$mode" in
   test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace) ;;
+  mutations) packages+=(libgtest-dev patch) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
   arm64) packages+=("${arm64_packages[@]}") ;;
@@ -161,6 +167,7 @@ register_qemu() {
 }
 
 case "$mode" in
+  mutations) exec tests/mutations/run_mutations.sh ;;
   arm64)
     build_arm64
     echo "Built build-arm64/tarvennix and build-arm64/tarvennix-sim"

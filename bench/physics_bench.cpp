@@ -100,8 +100,8 @@ void Frame(PlanetTable& t) {
 
 // Spread out: every frame tests and pulls every pair. FrameTime 0 keeps the
 // table as it is from one iteration to the next. kMixedMasses: masses of 1
-// to 4, as a run has them after its first merges, where the fast path takes
-// its general loops; otherwise every mass is 1, as until then.
+// to 4, as a run has them after its first merges; otherwise every mass is 1,
+// as until then. The fast path takes both the same way.
 template <Build kBuild, bool kMixedMasses = false>
 void SpreadFrame(benchmark::State& state) {
   if (!UsePath<kBuild>(state)) return;

@@ -97,30 +97,53 @@ TEST(Drag, StateTable) {
   EXPECT_EQ(view.center, sf::Vector2f(300, 300));
 }
 
-TEST(Drag, PanFollowsTheCursorAtTwoZooms) {
+TEST(Drag, PanFollowsTheCursorAtFourZooms) {
+  // Pressed at (100, 100), the pointer goes to (160, 130), stays there for a
+  // frame, then goes to (150, 90). After each frame the centre has moved by
+  // (last - now) * halfSize.x / 300 in float, worked out by hand:
+  // - half-size 300 (the view as opened): one view unit a pixel, the picture
+  //   follows the cursor: 300 + 100 - 160 = 240, then 240 + 160 - 150 = 250;
+  // - one notch in, half-size 272.72726 (0x1.10ba2ep+8): -60 * 272.72726 /
+  //   300 = -54.545456, so 245.45454 (0x1.eae8bap+7), and y 300 - 27.272728
+  //   = 272.72726; then + 9.090909 and + 36.363636: 254.54546 (0x1.fd1746p+7)
+  //   and 309.0909 (0x1.351746p+8);
+  // - one notch back, half-size 333.33334 (0x1.4d5556p+8): -60 * 333.33334
+  //   / 300 = -66.66667, so 233.33334 (0x1.d2aaacp+7), y 266.66666
+  //   (0x1.0aaaaap+8); then + 11.111112 and + 44.444447: 244.44446
+  //   (0x1.e8e39p+7) and 311.1111 (0x1.371c72p+8). Here the product comes
+  //   first: halfSize.x / 300 first would give 244.44444 (0x1.e8e38ep+7);
+  // - twenty notches back, half-size -300 (the picture half a turn round):
+  //   the same pixels pan the other way, to 360, then 350.
   struct Case {
     int wheel;
-    float perPixel;  // view units per pixel
-  } cases[] = {{0, 1.0f}, {1, 272.7272644f / 300.0f}, {-20, -1.0f}};
+    sf::Vector2f centres[4];
+  } cases[] = {
+      {0, {{300, 300}, {240, 270}, {240, 270}, {250, 310}}},
+      {1,
+       {{300, 300},
+        {0x1.eae8bap+7f, 0x1.10ba2ep+8f},
+        {0x1.eae8bap+7f, 0x1.10ba2ep+8f},
+        {0x1.fd1746p+7f, 0x1.351746p+8f}}},
+      {-1,
+       {{300, 300},
+        {0x1.d2aaacp+7f, 0x1.0aaaaap+8f},
+        {0x1.d2aaacp+7f, 0x1.0aaaaap+8f},
+        {0x1.e8e39p+7f, 0x1.371c72p+8f}}},
+      {-20, {{300, 300}, {360, 330}, {360, 330}, {350, 290}}},
+  };
+  const sf::Vector2i path[] = {{100, 100}, {160, 130}, {160, 130}, {150, 90}};
   for (const Case& c : cases) {
     DragState drag;
     CameraView view;
     WheelZoom(view, c.wheel);
     StartDrag(drag, {100, 100});
-    const sf::Vector2i path[] = {{100, 100}, {160, 130}, {160, 130}, {150, 90}};
-    float x = 300.0f, y = 300.0f, lastX = 100.0f, lastY = 100.0f;
-    for (sf::Vector2i mouse : path) {
-      DragPan(drag, view, mouse);
-      x = x + (lastX - static_cast<float>(mouse.x)) * view.halfSize.x / 300.0f;
-      y = y + (lastY - static_cast<float>(mouse.y)) * view.halfSize.x / 300.0f;
-      lastX = static_cast<float>(mouse.x);
-      lastY = static_cast<float>(mouse.y);
-      EXPECT_TRUE(SameBits(view.center.x, x));
-      EXPECT_TRUE(SameBits(view.center.y, y));
+    for (int step = 0; step < 4; ++step) {
+      DragPan(drag, view, path[step]);
+      EXPECT_TRUE(SameBits(view.center.x, c.centres[step].x)) << "wheel " << c.wheel << ", step " << step;
+      EXPECT_TRUE(SameBits(view.center.y, c.centres[step].y)) << "wheel " << c.wheel << ", step " << step;
     }
-    // Net travel (50, -10) pixels moves the centre the other way, scaled.
-    EXPECT_NEAR(view.center.x, 300.0f - 50.0f * c.perPixel, 1e-3);
-    EXPECT_NEAR(view.center.y, 300.0f + 10.0f * c.perPixel, 1e-3);
+    EXPECT_EQ(drag.lastX, 150.0f);
+    EXPECT_EQ(drag.lastY, 90.0f);
   }
 }
 

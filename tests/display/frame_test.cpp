@@ -31,9 +31,15 @@ class FrameTest : public WindowTest {
   std::vector<Blob> Draw() {
     DrawFrame(window, view, table, batch);
     const Image picture = x.Capture(handle);
-    for (int y = 0; y < picture.height; ++y)
-      for (int px = 0; px < picture.width; ++px)
-        EXPECT_TRUE(picture.IsDisc(px, y) || picture.IsBackground(px, y)) << px << "," << y;
+    int other = 0;
+    Point first;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int px = 0; px < picture.width; ++px) {
+        if (picture.IsDisc(px, y) || picture.IsBackground(px, y)) continue;
+        if (other++ == 0) first = Point{px, y};
+      }
+    }
+    EXPECT_EQ(other, 0) << "pixels neither disc nor background, the first at " << first.x << "," << first.y;
     return FindDiscBlobs(picture);
   }
   static PlanetTable table;
@@ -86,7 +92,9 @@ TEST_F(FrameTest, TheViewMapsItsRectangleOntoTheWindow) {
 TEST_F(FrameTest, AResizedWindowShowsTheSameViewStretched) {
   Planets({{150, 300}}, 20.0f, 2.0f);
   x.Resize(handle, 300, 600);
-  Drain();  // the resize reaches the window through its events
+  // The resize reaches the window through its events.
+  DrainUntil(
+      [&](const std::vector<WindowEvent>&) { return window.Target().getSize() == sf::Vector2u(300, 600); });
   const std::vector<Blob> blobs = Draw();
   ASSERT_EQ(x.ClientSize(handle).x, 300);
   ASSERT_EQ(blobs.size(), 1u);

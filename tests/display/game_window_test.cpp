@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Window/ContextSettings.hpp>
+#include <algorithm>
 
 #include "display/window_fixture.h"
 
@@ -66,7 +67,7 @@ TEST_F(WindowTest, TheFirstFrameAfterTheStartFramesIsShortHoweverLateTheyCome) {
 TEST_F(WindowTest, EventsComeInOrderAndMouseMovesCountWhenFetched) {
   Drain();
   PointerAt(10, 20);
-  Drain();
+  DrainUntilPointerAt(10, 20);
   EXPECT_EQ(window.MousePosition(), sf::Vector2i(10, 20));
 
   x.Button(1, true);
@@ -75,14 +76,18 @@ TEST_F(WindowTest, EventsComeInOrderAndMouseMovesCountWhenFetched) {
   x.Button(3, false);
   x.Button(1, false);
   x.Sync();
-  SleepSeconds(0.1);
   // Taking the press already shows the move queued behind it.
   WindowEvent first;
-  ASSERT_TRUE(PollEvent(window, first));
-  while (first.kind == Kind::Other) ASSERT_TRUE(PollEvent(window, first));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        while (PollEvent(window, first))
+          if (first.kind != Kind::Other) return true;
+        return false;
+      },
+      10.0));
   EXPECT_EQ(first.kind, Kind::ButtonPress);
   EXPECT_EQ(window.MousePosition(), sf::Vector2i(50, 60));
-  std::vector<WindowEvent> rest = Drain();
+  std::vector<WindowEvent> rest = DrainUntilCount(3);
   EXPECT_EQ(Kinds(rest), (std::vector<Kind>{Kind::ButtonPress, Kind::ButtonRelease, Kind::ButtonRelease}));
   // Presses and releases leave the position alone.
   EXPECT_EQ(window.MousePosition(), sf::Vector2i(50, 60));
@@ -94,7 +99,10 @@ TEST_F(WindowTest, OneWheelNotchIsOneMovement) {
   x.Click(4);  // forward, away from the user
   x.Click(4);
   x.Click(5);  // back
-  const std::vector<WindowEvent> events = Drain();
+  const std::vector<WindowEvent> events = DrainUntil([](const std::vector<WindowEvent>& fetched) {
+    return std::count_if(fetched.begin(), fetched.end(),
+                         [](const WindowEvent& e) { return e.kind == Kind::Wheel; }) >= 3;
+  });
   std::vector<int> deltas;
   for (const WindowEvent& e : events) {
     if (e.kind == Kind::Wheel) deltas.push_back(e.delta);
@@ -108,7 +116,7 @@ TEST_F(WindowTest, AllFiveButtonsPressAndRelease) {
   PointerAt(300, 300);
   Drain();
   for (int button : {1, 2, 3, 8, 9}) x.Click(button);
-  const std::vector<Kind> kinds = Kinds(Drain());
+  const std::vector<Kind> kinds = Kinds(DrainUntilCount(10));
   ASSERT_EQ(kinds.size(), 10u);
   for (std::size_t i = 0; i < kinds.size(); ++i)
     EXPECT_EQ(kinds[i], i % 2 == 0 ? Kind::ButtonPress : Kind::ButtonRelease);
@@ -121,19 +129,25 @@ TEST_F(WindowTest, ClosingKeepsTheEventsQueuedBehindTheCloseRequest) {
   x.SendCloseRequest(handle);
   x.Button(1, false);
   x.Sync();
-  SleepSeconds(0.1);
+  // Taken until the close request, and the rest of the queue after it: a
+  // closed window fetches nothing more.
   std::vector<Kind> seen;
-  WindowEvent event;
-  while (PollEvent(window, event)) {
-    if (event.kind == Kind::Other) continue;
-    seen.push_back(event.kind);
-    if (event.kind == Kind::Close) {
-      CloseWindow(window);
-      EXPECT_FALSE(window.IsOpen());
-      // The window disappears at once.
-      EXPECT_TRUE(x.WaitUntilGone("Tarvennix", 1.0));
-    }
-  }
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        WindowEvent event;
+        while (PollEvent(window, event)) {
+          if (event.kind == Kind::Other) continue;
+          seen.push_back(event.kind);
+          if (event.kind == Kind::Close) {
+            CloseWindow(window);
+            EXPECT_FALSE(window.IsOpen());
+            // The window disappears at once.
+            EXPECT_TRUE(x.WaitUntilGone("Tarvennix", 1.0));
+          }
+        }
+        return !window.IsOpen();
+      },
+      10.0));
   EXPECT_EQ(seen, (std::vector<Kind>{Kind::ButtonPress, Kind::Close, Kind::ButtonRelease}));
   // Nothing more is fetched from a closed window.
   PointerAt(10, 10);

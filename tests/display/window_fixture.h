@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "display/frame.h"
@@ -18,14 +19,36 @@ class WindowTest : public ::testing::Test {
     origin = x.ClientOrigin(handle);
   }
 
-  // Every event pending now, after the X server has delivered what was sent.
-  std::vector<WindowEvent> Drain() {
+  // Once the X server has taken what was sent: the events fetched, polled
+  // until done holds of them all (at most 10 s: under Wine or qemu input
+  // can take long to come), with whatever came with them.
+  std::vector<WindowEvent> DrainUntil(const std::function<bool(const std::vector<WindowEvent>&)>& done) {
     x.Sync();
-    SleepSeconds(0.1);
     std::vector<WindowEvent> events;
-    WindowEvent event;
-    while (PollEvent(window, event)) events.push_back(event);
+    const bool held = WaitUntil(
+        [&] {
+          WindowEvent event;
+          while (PollEvent(window, event)) events.push_back(event);
+          return done(events);
+        },
+        10.0);
+    EXPECT_TRUE(held) << "what the test waits for did not come within 10 s";
     return events;
+  }
+  // The events pending now, without waiting for any.
+  std::vector<WindowEvent> Drain() {
+    return DrainUntil([](const std::vector<WindowEvent>&) { return true; });
+  }
+  // The events until the pointer's moves have come: MousePosition is the
+  // client point (clientX, clientY).
+  std::vector<WindowEvent> DrainUntilPointerAt(int clientX, int clientY) {
+    return DrainUntil([&](const std::vector<WindowEvent>&) {
+      return window.MousePosition() == sf::Vector2i(clientX, clientY);
+    });
+  }
+  // The events until count of them are of kinds other than Other.
+  std::vector<WindowEvent> DrainUntilCount(std::size_t count) {
+    return DrainUntil([&](const std::vector<WindowEvent>& events) { return Kinds(events).size() >= count; });
   }
   static std::vector<WindowEventKind> Kinds(const std::vector<WindowEvent>& events, bool withOther = false) {
     std::vector<WindowEventKind> kinds;

@@ -127,8 +127,9 @@ TEST_P(FastPassesTest, PlanetsWhoseWindowsGiveThemOtherFrameTimes) {
   // Each planet reads its frame time through its own window: one planet in
   // three here through a window whose time is 0.375 of the others', so that
   // a pass that took one planet's time for another's would differ.
-  // Once with masses of 1 to 4, once with every mass the same and radii too
-  // small for any pair to merge, which the fast path takes another way.
+  // Once with masses of 1 to 4, once with every mass the same, as a run's
+  // are until its first merge, and radii too small for any pair to merge or
+  // overlap, so that the fast path meets no pair it must divide for that.
   for (const bool equalMasses : {false, true}) {
     std::mt19937 rng(9);
     Cluster(300, 200.0f, 10.0f, equalMasses ? 0.01f : 0.3f, equalMasses ? 0.02f : 0.6f, rng);
@@ -198,6 +199,202 @@ TEST_P(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
   EXPECT_LT(merges, 100);
 }
 
+TEST_P(FastPassesTest, PairsAtTheEdgeOfMergingInEveryDirection) {
+  // Each pair as close to the edge of merging as floats allow, one on each
+  // side of it, in sixteen directions and eight more: the merge test's
+  // outcome, worked out from its formula in edge_pair_cases.py (beside this
+  // file), which found them. Off the axes the screen's float squares round
+  // apart, and many of the merging pairs pass the screen only by its margin.
+  // The last two have radii whose sum squared is past the largest float, as
+  // is their squared distance: the screen passes both, the nearer merges.
+  struct Planet {
+    float x, y, radius;
+  };
+  struct EdgePair {
+    Planet a, b;
+    bool merges;
+  };
+  const EdgePair pairs[] = {
+      {{0x0p+0f, 0x0p+0f, 0x1.a255ap+5f},
+       {0x1.eee512p+4f, 0x1.8f9ebcp+6f, 0x1.a255a2p+5f},
+       true},  // found by hand; only the margin lets it through
+      {{-0x1.3540cp+11f, -0x1.e559e6p+10f, 0x1.a369p+2f},
+       {-0x1.32123ap+11f, -0x1.e559f6p+10f, 0x1.2e692ap+4f},
+       true},  // 0 degrees
+      {{-0x1.3540cp+11f, -0x1.6859e6p+10f, 0x1.a369p+2f},
+       {-0x1.321238p+11f, -0x1.6859e6p+10f, 0x1.2e692ap+4f},
+       false},  // 0 degrees
+      {{-0x1.627c84p+10f, -0x1.f5802ap+10f, 0x1.d6babcp+5f},
+       {-0x1.4f3fc6p+10f, -0x1.ed884p+10f, 0x1.872b2ap+4f},
+       true},  // 22 degrees; only the margin lets it through
+      {{-0x1.627c84p+10f, -0x1.78802ap+10f, 0x1.d6babcp+5f},
+       {-0x1.4f3fcap+10f, -0x1.708836p+10f, 0x1.872b2ap+4f},
+       false},  // 22 degrees
+      {{-0x1.a2c0aap+8f, -0x1.0451dcp+11f, 0x1.c03062p+5f},
+       {-0x1.5c4b42p+8f, -0x1.f70656p+10f, 0x1.5cf648p+5f},
+       true},  // 45 degrees; only the margin lets it through
+      {{-0x1.a2c0aap+8f, -0x1.8ba3b8p+10f, 0x1.c03062p+5f},
+       {-0x1.5c4b3p+8f, -0x1.7a065ap+10f, 0x1.5cf648p+5f},
+       false},  // 45 degrees
+      {{0x1.ce56eap+8f, -0x1.f9f06cp+10f, 0x1.96f686p+5f},
+       {0x1.f6859cp+8f, -0x1.e1afep+10f, 0x1.b10c3ep+5f},
+       true},  // 68 degrees; only the margin lets it through
+      {{0x1.ce56eap+8f, -0x1.7cf06cp+10f, 0x1.96f686p+5f},
+       {0x1.f6858ap+8f, -0x1.64afdep+10f, 0x1.b10c3ep+5f},
+       false},  // 68 degrees
+      {{0x1.686978p+10f, -0x1.e2762p+10f, 0x1.d11a96p+5f},
+       {0x1.686968p+10f, -0x1.cbf1d2p+10f, 0x1.fede8ap+4f},
+       true},  // 90 degrees
+      {{0x1.686978p+10f, -0x1.65762p+10f, 0x1.d11a96p+5f},
+       {0x1.686978p+10f, -0x1.4ef1dp+10f, 0x1.fede8ap+4f},
+       false},  // 90 degrees
+      {{0x1.393bd4p+11f, -0x1.0281bcp+11f, 0x1.a1a798p+3f},
+       {0x1.36c792p+11f, -0x1.f92a46p+10f, 0x1.31fb0ep+5f},
+       true},  // 112 degrees; only the margin lets it through
+      {{0x1.393bd4p+11f, -0x1.880378p+10f, 0x1.a1a798p+3f},
+       {0x1.36c79ep+11f, -0x1.7c2a3cp+10f, 0x1.31fb0ep+5f},
+       false},  // 112 degrees
+      {{-0x1.39301p+11f, -0x1.0a67dep+10f, 0x1.a73a08p+5f},
+       {-0x1.4324ap+11f, -0x1.ecfd62p+9f, 0x1.ddd4aap+5f},
+       true},  // 135 degrees; only the margin lets it through
+      {{-0x1.39301p+11f, -0x1.1acfbcp+9f, 0x1.a73a08p+5f},
+       {-0x1.4324a4p+11f, -0x1.e5fae2p+8f, 0x1.ddd4aap+5f},
+       false},  // 135 degrees
+      {{-0x1.86f2fep+10f, -0x1.073a4cp+10f, 0x1.41afeep+5f},
+       {-0x1.9b3d64p+10f, -0x1.fda55ap+9f, 0x1.7d1c7ep+5f},
+       true},  // 158 degrees; only the margin lets it through
+      {{-0x1.86f2fep+10f, -0x1.147498p+9f, 0x1.41afeep+5f},
+       {-0x1.9b3d6ap+10f, -0x1.03a576p+9f, 0x1.7d1c7ep+5f},
+       false},  // 158 degrees
+      {{-0x1.06bf98p+9f, -0x1.e3cc94p+9f, 0x1.a974b8p+5f},
+       {-0x1.333ddp+9f, -0x1.e3cca4p+9f, 0x1.1e6ed8p+5f},
+       true},  // 180 degrees
+      {{-0x1.06bf98p+9f, -0x1.d39928p+8f, 0x1.a974b8p+5f},
+       {-0x1.333dd2p+9f, -0x1.d39928p+8f, 0x1.1e6ed8p+5f},
+       false},  // 180 degrees
+      {{0x1.e8163p+8f, -0x1.d8b274p+9f, 0x1.7b4228p+5f},
+       {0x1.903d9p+8f, -0x1.eae404p+9f, 0x1.7d6a0ap+5f},
+       true},  // 202 degrees; only the margin lets it through
+      {{0x1.e8163p+8f, -0x1.bd64e8p+8f, 0x1.7b4228p+5f},
+       {0x1.903d94p+8f, -0x1.e1c812p+8f, 0x1.7d6a0ap+5f},
+       false},  // 202 degrees
+      {{0x1.716b86p+10f, -0x1.0088b8p+10f, 0x1.3e16a8p+5f},
+       {0x1.61c214p+10f, -0x1.10320cp+10f, 0x1.86ad7ap+5f},
+       true},  // 225 degrees; only the margin lets it through
+      {{0x1.716b86p+10f, -0x1.07117p+9f, 0x1.3e16a8p+5f},
+       {0x1.61c222p+10f, -0x1.266436p+9f, 0x1.86ad7ap+5f},
+       false},  // 225 degrees
+      {{0x1.3b6822p+11f, -0x1.cd3ca4p+9f, 0x1.9c3366p+5f},
+       {0x1.371ebap+11f, -0x1.f6a20ep+9f, 0x1.30b5bcp+5f},
+       true},  // 247 degrees; only the margin lets it through
+      {{0x1.3b6822p+11f, -0x1.a67948p+8f, 0x1.9c3366p+5f},
+       {0x1.371ecp+11f, -0x1.f9443p+8f, 0x1.30b5bcp+5f},
+       false},  // 247 degrees
+      {{-0x1.3860f6p+11f, 0x1.b1818ap+3f, 0x1.eefbc2p+2f},
+       {-0x1.386106p+11f, -0x1.64c9bep+5f, 0x1.934aa8p+5f},
+       true},  // 270 degrees
+      {{-0x1.3860f6p+11f, 0x1.00c606p+9f, 0x1.eefbc2p+2f},
+       {-0x1.3860f6p+11f, 0x1.c766c6p+8f, 0x1.934aa8p+5f},
+       false},  // 270 degrees
+      {{-0x1.89aa5ep+10f, 0x1.880e9p+6f, 0x1.df9488p+4f},
+       {-0x1.856176p+10f, 0x1.c517a4p+5f, 0x1.da04eap+3f},
+       true},  // 292 degrees; only the margin lets it through
+      {{-0x1.89aa5ep+10f, 0x1.2b01d2p+9f, 0x1.df9488p+4f},
+       {-0x1.85616ap+10f, 0x1.165184p+9f, 0x1.da04eap+3f},
+       false},  // 292 degrees
+      {{-0x1.b87714p+8f, 0x1.290506p+1f, 0x1.dd04e6p+5f},
+       {-0x1.8ae408p+8f, -0x1.5a082cp+5f, 0x1.34c5fcp+2f},
+       true},  // 315 degrees; only the margin lets it through
+      {{-0x1.b87714p+8f, 0x1.f6520ap+8f, 0x1.dd04e6p+5f},
+       {-0x1.8ae406p+8f, 0x1.c8befcp+8f, 0x1.34c5fcp+2f},
+       false},  // 315 degrees
+      {{0x1.ead02ap+8f, 0x1.d0e46ep+2f, 0x1.a08a1p+5f},
+       {0x1.13431ap+9f, -0x1.1781d2p+4f, 0x1.920766p+3f},
+       true},  // 338 degrees; only the margin lets it through
+      {{0x1.ead02ap+8f, 0x1.fb4392p+8f, 0x1.a08a1p+5f},
+       {0x1.13431cp+9f, 0x1.e287ecp+8f, 0x1.920766p+3f},
+       false},  // 338 degrees
+      {{0x1.733c7p+10f, 0x1.001e5ep+6f, 0x1.921698p+4f},
+       {0x1.668e2cp+10f, 0x1.3eb444p+6f, 0x1.bf3652p+4f},
+       true},  // 163 degrees; only the margin lets it through
+      {{0x1.733c7p+10f, 0x1.1a03ccp+9f, 0x1.921698p+4f},
+       {0x1.668e2ap+10f, 0x1.21d67cp+9f, 0x1.bf3652p+4f},
+       false},  // 163 degrees
+      {{0x1.313c56p+11f, -0x1.a04c1ep+4f, 0x1.2de9fap+3f},
+       {0x1.2d508ap+11f, -0x1.331778p+5f, 0x1.848b2cp+4f},
+       true},  // 202 degrees; only the margin lets it through
+      {{0x1.313c56p+11f, 0x1.d9fb3ep+8f, 0x1.2de9fap+3f},
+       {0x1.2d508ap+11f, 0x1.cd9d1p+8f, 0x1.848b2cp+4f},
+       false},  // 202 degrees
+      {{-0x1.3d3fa2p+11f, 0x1.10b172p+10f, 0x1.106a6cp+5f},
+       {-0x1.334f42p+11f, 0x1.0670aap+10f, 0x1.bb4f5ep+5f},
+       true},  // 333 degrees; only the margin lets it through
+      {{-0x1.3d3fa2p+11f, 0x1.8db172p+10f, 0x1.106a6cp+5f},
+       {-0x1.334f3cp+11f, 0x1.8370cp+10f, 0x1.bb4f5ep+5f},
+       false},  // 333 degrees
+      {{-0x1.7f5924p+10f, 0x1.d127d8p+9f, 0x1.c8ca4p+5f},
+       {-0x1.988ddp+10f, 0x1.dc354cp+9f, 0x1.70f3cap+5f},
+       true},  // 168 degrees; only the margin lets it through
+      {{-0x1.7f5924p+10f, 0x1.6593ecp+10f, 0x1.c8ca4p+5f},
+       {-0x1.988dd4p+10f, 0x1.6b1a94p+10f, 0x1.70f3cap+5f},
+       false},  // 168 degrees
+      {{-0x1.de1eeep+8f, 0x1.f860fap+9f, 0x1.6268aep+5f},
+       {-0x1.156f06p+9f, 0x1.f67ca6p+9f, 0x1.044f2cp+5f},
+       true},  // 183 degrees; only the margin lets it through
+      {{-0x1.de1eeep+8f, 0x1.79307cp+10f, 0x1.6268aep+5f},
+       {-0x1.156f04p+9f, 0x1.783e3cp+10f, 0x1.044f2cp+5f},
+       false},  // 183 degrees
+      {{0x1.09b6fp+9f, 0x1.c92dd4p+9f, 0x1.b19de2p+5f},
+       {0x1.df34f4p+8f, 0x1.b9344ep+9f, 0x1.c12c16p+2f},
+       true},  // 211 degrees; only the margin lets it through
+      {{0x1.09b6fp+9f, 0x1.6196eap+10f, 0x1.b19de2p+5f},
+       {0x1.df350ap+8f, 0x1.599a1ep+10f, 0x1.c12c16p+2f},
+       false},  // 211 degrees
+      {{0x1.852ed4p+10f, 0x1.e349dp+9f, 0x1.e1d15cp+3f},
+       {0x1.8aa324p+10f, 0x1.fc594ap+9f, 0x1.3cda9ep+5f},
+       true},  // 66 degrees; only the margin lets it through
+      {{0x1.852ed4p+10f, 0x1.6ea4e8p+10f, 0x1.e1d15cp+3f},
+       {0x1.8aa314p+10f, 0x1.7b2cacp+10f, 0x1.3cda9ep+5f},
+       false},  // 66 degrees
+      {{0x1.365becp+11f, 0x1.127d7ap+10f, 0x1.6df94ep+4f},
+       {0x1.30c3p+11f, 0x1.11a694p+10f, 0x1.607fa4p+4f},
+       true},  // 184 degrees; only the margin lets it through
+      {{0x1.365becp+11f, 0x1.8f7d7ap+10f, 0x1.6df94ep+4f},
+       {0x1.30c2fep+11f, 0x1.8ea6b4p+10f, 0x1.607fa4p+4f},
+       false},  // 184 degrees
+      {{-0x1.08b2a2p+83f, -0x1.08b2a2p+83f, 0x1.5af1d8p+66f},
+       {-0x1.08b1f6p+83f, -0x1.08b2a2p+83f, 0x1.5af1d8p+66f},
+       true},  // squares past the largest float
+      {{0x1.08b2a2p+83f, 0x1.08b2a2p+83f, 0x1.5af1d8p+66f},
+       {0x1.08b4acp+83f, 0x1.08b2a2p+83f, 0x1.5af1d8p+66f},
+       false},  // squares past the largest float
+  };
+  table.count = 0;
+  for (const EdgePair& pair : pairs) {
+    for (const Planet& planet : {pair.a, pair.b}) {
+      const int s = table.count++;
+      table.planets[s].position = sf::Vector2f(planet.x, planet.y);
+      table.planets[s].SetVelocity(0.0f, 0.0f);
+      table.planets[s].mass = 1.0f;
+      table.planets[s].BindWindow(window);
+      table.radii[s] = planet.radius;
+      BuildPlanetDisc(table, s, 1.0f);
+    }
+  }
+  settings.G = 100.0f;
+  const int merges = RunFrames({0.0f});
+  // A pair that merged has left no planet where its higher planet stood.
+  int expected = 0;
+  for (const EdgePair& pair : pairs) {
+    bool higherStays = false;
+    for (int s = 0; s < table.count; ++s)
+      higherStays |= table.planets[s].position == sf::Vector2f(pair.b.x, pair.b.y);
+    EXPECT_EQ(!higherStays, pair.merges) << "the pair at (" << Hex(pair.a.x) << ", " << Hex(pair.a.y) << ")";
+    expected += pair.merges;
+  }
+  EXPECT_EQ(merges, expected);
+}
+
 TEST_P(FastPassesTest, PairsTooCloseForTheScreensFloatsStillMerge) {
   // (0, 0) and (0x1.08p-75, 0x1.08p-75) with radii 0x1.b8p-76: the radii add
   // up to more than the distance (0x1.755ap-75), so the pair merges; in
@@ -232,8 +429,11 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
       {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0, 0, 0x1.1p+5f, 1},
        {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0, 0, 0x1.ap+4f, 1}},
   };
-  // Found the same way among pairs of mass 1, for the shortcut that a frame
-  // in which every mass is the same takes: dx * (A / d^3).
+  // Found the same way among pairs of mass 1, for dx * (A / d^3); the AVX2
+  // kernel's dx * (A * (1 / d^3)) narrows the pulls along one axis of each
+  // pair to the other float too (along x for two of them, along y for the
+  // other two). Placed with every mass the same, as a run's are until its
+  // first merge.
   const PlanetSpec equalPairs[][2] = {
       {{0x1.7fcc28p+7f, -0x1.bed742p+8f, 0, 0, 1, 1}, {0x1.c6e6acp+8f, 0x1.1db47p+7f, 0, 0, 1, 1}},
       {{-0x1.5216fcp+8f, -0x1.dc2bep+8f, 0, 0, 1, 1}, {0x1.97f69p+8f, 0x1.027a14p+8f, 0, 0, 1, 1}},

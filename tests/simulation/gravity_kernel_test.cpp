@@ -74,9 +74,9 @@ struct SlotPair {
   int low, high;
 };
 // Among the block's own rows (rows 2 and 4 too, which the kernel's lanes
-// hold out of order), in the pipelined rectangle (the higher planet taken
-// sixteen at a time, or one at a time at the end), in either half of the
-// lanes.
+// hold out of order), in the pipelined rectangle (of 32 planets, the first
+// block's higher planets taken as one group of twenty-four, the second's as
+// four fours), in either half of the lanes.
 const SlotPair kSlotPairs[] = {{0, 1}, {3, 6}, {2, 4}, {0, 8}, {5, 13}, {2, 27}, {9, 20}, {15, 31}};
 
 TEST_P(GravityKernelTest, TheWorkedExampleWhereverItsPairSits) {
@@ -219,9 +219,9 @@ TEST_P(GravityKernelTest, OverlappingPairsInAFrameOfOrdinaryRange) {
   // Everything is finite and of ordinary size, but pairs overlap, as a merge
   // pass can leave them: stacked at distance 0 (0 / 0) or a hair apart. The
   // blocks that hold them must not take the shortcut. The last two have
-  // every mass the same, the frames the fast path has its shortest way for,
-  // the pair far along its rows' sweep of the higher planets: the block must
-  // start again from the velocities it began with.
+  // every mass the same, as a run's are until its first merge, and the pair
+  // far along its rows' sweep of the higher planets: the block must start
+  // again from the velocities it began with.
   struct Case {
     SlotPair pair;
     int planets;

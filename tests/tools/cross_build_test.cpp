@@ -78,6 +78,58 @@ StepCase Generated(int index) {
   return {"generated table " + std::to_string(index), in.str()};
 }
 
+// Planets far apart on a grid, but for pairs that touch exactly: their
+// radii add up to their distance, a whole Pythagorean triple scaled by a
+// power of two, in either order, along an axis or off it, so that in double
+// rk + rl equals d to the bit. Such a pair does not merge, and in the first
+// frame (of 0 s) it is the only pair that could: a path that merged it, or
+// that found no overlap where another found one, parts from the others
+// there. Later frames pull the pairs together until they merge.
+StepCase Touching(int index) {
+  std::mt19937 rng(static_cast<unsigned>(7000 + index));
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int triples[][3] = {{3, 4, 5},   {4, 3, 5}, {5, 12, 13}, {8, 15, 17},
+                            {7, 24, 25}, {1, 0, 1}, {0, 1, 1}};
+  const int count = 2 + pick(62);
+  const int pairs = 1 + pick(3);
+  std::vector<int> partner(count, -1);  // the higher planet of a pair gets its lower one
+  std::vector<bool> taken(count, false);
+  for (int p = 0; p < pairs; ++p) {
+    const int low = pick(count - 1);
+    const int high = low + 1 + pick(count - 1 - low);
+    if (taken[low] || taken[high]) continue;
+    taken[low] = taken[high] = true;
+    partner[high] = low;
+  }
+  std::vector<float> x(count), y(count), radius(count);
+  std::ostringstream in;
+  in << std::hexfloat << count << ' ' << 100.0f + 20000.0f * unit(rng) << ' '
+     << static_cast<float>(1 + pick(10)) << '\n';
+  for (int i = 0; i < count; ++i) {
+    x[i] = 200.0f * static_cast<float>(i % 8) + static_cast<float>(pick(20));
+    y[i] = 200.0f * static_cast<float>(i / 8) + static_cast<float>(pick(20));
+    radius[i] = 1.0f + static_cast<float>(pick(4));
+    if (const int low = partner[i]; low >= 0) {
+      const int* t = triples[pick(7)];
+      const float scale = std::ldexp(1.0f, -pick(3));
+      const float sx = pick(2) ? -1.0f : 1.0f, sy = pick(2) ? -1.0f : 1.0f;
+      // The lower planet's radius a part of the sum, this one the rest.
+      const float sum = scale * static_cast<float>(t[2]);
+      radius[low] = sum * static_cast<float>(1 + pick(3)) / 4.0f;
+      radius[i] = sum - radius[low];
+      x[i] = x[low] + sx * scale * static_cast<float>(t[0]);
+      y[i] = y[low] + sy * scale * static_cast<float>(t[1]);
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    in << x[i] << ' ' << y[i] << ' ' << 4.0f * unit(rng) - 2.0f << ' ' << 4.0f * unit(rng) - 2.0f << ' '
+       << static_cast<float>(1 + pick(4)) << ' ' << radius[i] << '\n';
+  in << 0.0f << '\n';
+  for (int f = 0, frames = pick(6); f < frames; ++f) in << 0.001f + 0.019f * unit(rng) << '\n';
+  return {"touching pairs " + std::to_string(index), in.str()};
+}
+
 std::vector<StepCase> Cases() {
   std::vector<StepCase> cases = {
       Clusters("1000 planets spread out, one frame", 1000, 1000, 400, 1, 1, 1),
@@ -86,6 +138,7 @@ std::vector<StepCase> Cases() {
       Clusters("tiny radii: pulls beyond the range of floats", 120, 100000, 1e-3f, 1e-9f, 10, 4),
   };
   for (int i = 0; i < 300; ++i) cases.push_back(Generated(i));
+  for (int i = 0; i < 32; ++i) cases.push_back(Touching(i));
   return cases;
 }
 
