@@ -19,8 +19,9 @@
 #   Debian's arm64 libraries, and the aarch64 tarball's tarvennix, end to
 #   end under qemu;
 # - in a Debian 13 root without SFML (tools/linux/make_root.sh): the x86-64
-#   tarball's tarvennix end to end, run in place, and with one of its
-#   libraries gone the loader's line alone; the amd64 .deb installed there with
+#   tarball's tarvennix end to end, run in place, writing no file (only
+#   Mesa its shader cache), and with one of its libraries gone the loader's
+#   line alone; the amd64 .deb installed there with
 #   apt-get, /usr/games/tarvennix end to end, purged without a trace;
 # - in a Debian 11 root, whose glibc is too old: the loader's lines alone;
 # - the zip: unpacked into an empty folder it holds the four files,
@@ -208,6 +209,18 @@ loader_refuses() {
   [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ -s "$work/err" ] && grep -q "$expected" "$work/err" &&
     ! grep -v "^$program: .*: version \`[A-Z_0-9.]*' not found (required by $program)\$\|^$program: error while loading shared libraries: [^ ]*: cannot open shared object file: No such file or directory\$" "$work/err"
 }
+# What the program's runs wrote in the root since $root/tmp/.started: only
+# the system's Mesa writes, its shader cache in the home folder's .cache (as
+# the README and the man page say); the program itself writes no file.
+only_shader_cache() {
+  local written others
+  written=$($sudo find "$root" -xdev \( -path "$root/proc" -o -path "$root/dev" -o -path "$root/tmp/.X11-unix" \) \
+    -prune -o -newer "$root/tmp/.started" -print | sed "s|^$root||")
+  echo "written in the root: $(tr '\n' ' ' <<< "$written" | cut -c1-300)"
+  others=$(awk -v home="${HOME:-/root}" '$0 != home && $0 != home "/.cache" &&
+    index($0, home "/.cache/mesa_shader_cache") != 1' <<< "$written")
+  [ -z "$others" ] || { echo "written beside Mesa's shader cache:"; sed 's/^/  /' <<< "$others"; return 1; }
+}
 missing_library() {
   local lib="$1/usr/lib/x86_64-linux-gnu/libXrandr.so.2" result=0
   $sudo mv "$lib" "$lib.gone"
@@ -269,7 +282,9 @@ unset GALLIUM_DRIVER
 # Debian 13, as a desktop has it, without SFML.
 if unpack_root trixie libgl1,libgl1-mesa-dri,libx11-6,libxrandr2,libudev1,libstdc++6; then
   $sudo cp -r "$work/tar-x86_64/tarvennix-$version" "$root/opt/"
+  $sudo touch "$root/tmp/.started"
   end_to_end debian13.tarball "$(wrapper "$root" "/opt/tarvennix-$version/tarvennix")" "$everyday"
+  check "Debian 13, no file written but Mesa's shader cache" only_shader_cache
   check "Debian 13, a library gone" missing_library "$root" "/opt/tarvennix-$version/tarvennix"
   check "Debian 13, apt-get install" install_deb "./dist/tarvennix_${version}_amd64.deb" tarvennix
   end_to_end debian13.installed_program "$(wrapper "$root" /usr/games/tarvennix)" "$everyday"
