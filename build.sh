@@ -70,7 +70,7 @@ portable_packages=("${arm64_packages[@]}" libx11-dev libxrandr-dev libudev-dev l
   libxrandr-dev:arm64 libudev-dev:arm64 libgl-dev:arm64 libfreetype-dev:arm64 dpkg-dev)
 case "$mode" in
   test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
-  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace) ;;
+  bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace procps) ;;
   mutations) packages+=(libgtest-dev patch) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;

@@ -17,7 +17,8 @@ program=$(realpath "$1")
 seed=${2:-7}
 seconds=${3:-6}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2> /dev/null || true; rm -rf "$work"' EXIT
 cc -shared -fPIC -O2 -o "$work/frame_counter.so" "$here/frame_counter.c" -ldl
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -28,9 +29,23 @@ for way in one-call one-by-one; do
   { printf '1000\n1000\n20\n1\n2\n'; sleep $((seconds + 5)); } |
     env TARVENNIX_SEED="$seed" "${hide[@]}" LD_PRELOAD="$work/frame_counter.so" \
       apitrace trace -o "$work/$way.trace" "$program" > /dev/null 2>&1 &
+  tracer=$!
+  # The traced program is the tracer's one child. It is ended by its own
+  # process id: any other process with the same command line, another
+  # user's or another job's, is left alone.
+  for _ in $(seq 1 100); do
+    pid=$(ps -o pid= --ppid "$tracer" | head -n 1 | tr -d ' ')
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || { echo "count_gl_calls: apitrace started no program ($way)" >&2; exit 1; }
   sleep $((seconds + 3))  # the 3 s pause, then the frames
-  pkill -f -x "$program" || true
+  kill "$pid" 2> /dev/null || true
+  # A traced program can stay stuck in the tracer's signal handler: killed.
+  for _ in $(seq 1 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2> /dev/null || true
   wait 2> /dev/null || true
+  pid=""
   apitrace dump --color=never "$work/$way.trace" 2> /dev/null |
     awk '/glXSwapBuffers/ { if (frames++ > 2) print calls, draws; calls = 0; draws = 0; next }
          / gl[A-Za-z]*\(/ { calls++ } / gl(Multi)?DrawArrays\(/ { draws++ }' > "$work/$way.frames"

@@ -6,7 +6,9 @@
 #   tarvennix_VERSION_arm64.deb              the install rules, by CPack; and
 #                                            for aarch64
 #   tarvennix-VERSION-linux-x86_64.tar.gz    tarvennix-VERSION/ with tarvennix,
-#   tarvennix-VERSION-linux-aarch64.tar.gz   README, LICENSE, THIRD-PARTY-NOTICES
+#   tarvennix-VERSION-linux-aarch64.tar.gz   README, LICENSE, THIRD-PARTY-NOTICES,
+#                                            the menu entry tarvennix.desktop and
+#                                            its icon tarvennix.svg
 #   SHA256SUMS                               of all of them
 #   packaging/make_packages.sh WINDOWS_BUILD WINDOWS_PREFIX
 # WINDOWS_BUILD holds the cross-built tarvennix.exe (./build.sh windows), and
@@ -67,6 +69,7 @@ portable() {
   sed -e "s/@PROJECT_VERSION@/$version/g" -e "s/@PROCESSOR@/$processor/g" -e "s/@GLIBC_VERSION@/$glibc/g" \
     -e "s/@GLIBCXX_VERSION@/$glibcxx/g" packaging/linux/README.in > "$folder/README"
   cp LICENSE "$folder/LICENSE"
+  cp packaging/tarvennix.desktop packaging/tarvennix.svg "$folder/"
   step "gather the $arch third-party notices" packaging/linux/third_party_notices.sh "$sfml" \
     "$folder/THIRD-PARTY-NOTICES"
   step "make the $arch tarball" tar -C "$work/tar-$arch" --sort=name --owner=0 --group=0 --numeric-owner \

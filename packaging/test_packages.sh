@@ -9,6 +9,9 @@
 #   for; their tarvennix-sim steps the driver's cross-build tables byte for
 #   byte as this build does;
 # - both .deb files: lintian finds no error; the desktop entry validates;
+# - the tarball's menu entry and icon, put in place by its README's commands
+#   in an empty home folder: the entry validates, names the icon, and starts
+#   the unpacked program;
 # - on this machine (Debian 12): the amd64 .deb installed with apt-get, its
 #   /usr/games/tarvennix end to end (answers on standard input, its window
 #   with discs, the close button, "n", status 0) and its man page; purged,
@@ -16,13 +19,16 @@
 #   Debian's arm64 libraries, and the aarch64 tarball's tarvennix, end to
 #   end under qemu;
 # - in a Debian 13 root without SFML (tools/linux/make_root.sh): the x86-64
-#   tarball's tarvennix end to end, run in place, and with one of its
-#   libraries gone the loader's line alone; the amd64 .deb installed there with
+#   tarball's tarvennix end to end, run in place, writing no file (only
+#   Mesa its shader cache), and with one of its libraries gone the loader's
+#   line alone; the amd64 .deb installed there with
 #   apt-get, /usr/games/tarvennix end to end, purged without a trace;
 # - in a Debian 11 root, whose glibc is too old: the loader's lines alone;
 # - the zip: unpacked into an empty folder it holds the four files,
 #   README.txt has CR LF line ends, the version resource reads the project's
-#   version, and that tarvennix.exe passes the end-to-end tests under Wine.
+#   version, the icon has its 16, 32, 48 and 256 pixel images (the largest a
+#   PNG), each decoding to the picture, and that tarvennix.exe passes the
+#   end-to-end tests under Wine.
 # NATIVE_BUILD holds the end-to-end and driver tests (program_tests,
 # driver_tests). The programs in a root run there with chroot, the host's
 # X socket folder, /proc and /dev bound in. Ends with one line "package: N
@@ -94,7 +100,7 @@ portable_binary() {
 }
 tarball() {
   local processor=$1 folder="$work/tar-$1/tarvennix-$version" glibc
-  [ "$(cd "$folder/.." && find . | sort | tr '\n' ' ')" = ". ./tarvennix-$version ./tarvennix-$version/LICENSE ./tarvennix-$version/README ./tarvennix-$version/THIRD-PARTY-NOTICES ./tarvennix-$version/tarvennix " ] ||
+  [ "$(cd "$folder/.." && find . | sort | tr '\n' ' ')" = ". ./tarvennix-$version ./tarvennix-$version/LICENSE ./tarvennix-$version/README ./tarvennix-$version/THIRD-PARTY-NOTICES ./tarvennix-$version/tarvennix ./tarvennix-$version/tarvennix.desktop ./tarvennix-$version/tarvennix.svg " ] ||
     { echo "the $processor tarball holds: $(cd "$folder/.." && find . | sort | tr '\n' ' ')"; return 1; }
   portable_binary "$folder/tarvennix" || return 1
   glibc=$(newest "$folder/tarvennix" GLIBC)
@@ -108,6 +114,33 @@ lint() {
   return "${PIPESTATUS[0]}"
 }
 desktop_entry() { desktop-file-validate "$work/deb-amd64/usr/share/applications/tarvennix.desktop"; }
+# The tarball's menu entry and icon put in place as its README says: the
+# commands of its section on the menu, typed in the unpacked folder (here at
+# a path with a blank in it) with an empty home folder. What they write must
+# validate, its icon be the folder's, and its Exec= line start the folder's
+# program (run here without a display: its one line and status 1).
+menu_entry() {
+  local home="$work/home" folder="$work/unpacked here/tarvennix-$version" entry program status=0
+  mkdir -p "$home" "$(dirname "$folder")"
+  cp -r "$work/tar-x86_64/tarvennix-$version" "$folder"
+  sed -n '/^Adding it to the menu/,/^Licences/p' "$folder/README" | sed -n 's/^  //p' > "$work/menu.sh"
+  echo "the README's commands:"
+  sed 's/^/  /' "$work/menu.sh"
+  [ "$(wc -l < "$work/menu.sh")" -eq 3 ] || return 1
+  (cd "$folder" && HOME="$home" sh -e "$work/menu.sh") || return 1
+  entry="$home/.local/share/applications/tarvennix.desktop"
+  echo "written: $(find "$home" -type f | sed "s|^$home/||" | sort | tr '\n' ' ')"
+  desktop-file-validate "$entry" || return 1
+  grep -qx 'Icon=tarvennix' "$entry" || return 1
+  cmp "$folder/tarvennix.svg" "$home/.local/share/icons/hicolor/scalable/apps/tarvennix.svg" || return 1
+  # Unquoted as a launcher does; the path holds nothing to unescape.
+  program=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$entry")
+  echo "Exec starts: $program"
+  [ "$program" = "$folder/tarvennix" ] || return 1
+  env -u DISPLAY "$program" < /dev/null > "$work/out" 2> "$work/err" || status=$?
+  [ "$status" -eq 1 ] && [ ! -s "$work/out" ] &&
+    [ "$(cat "$work/err")" = "tarvennix: cannot open the X display (is DISPLAY set?)" ]
+}
 
 # Installing with apt-get, on this machine or in a root ("$root" set), and
 # purging, checking that nothing it installed is left.
@@ -176,6 +209,18 @@ loader_refuses() {
   [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ -s "$work/err" ] && grep -q "$expected" "$work/err" &&
     ! grep -v "^$program: .*: version \`[A-Z_0-9.]*' not found (required by $program)\$\|^$program: error while loading shared libraries: [^ ]*: cannot open shared object file: No such file or directory\$" "$work/err"
 }
+# What the program's runs wrote in the root since $root/tmp/.started: only
+# the system's Mesa writes, its shader cache in the home folder's .cache (as
+# the README and the man page say); the program itself writes no file.
+only_shader_cache() {
+  local written others
+  written=$($sudo find "$root" -xdev \( -path "$root/proc" -o -path "$root/dev" -o -path "$root/tmp/.X11-unix" \) \
+    -prune -o -newer "$root/tmp/.started" -print | sed "s|^$root||")
+  echo "written in the root: $(tr '\n' ' ' <<< "$written" | cut -c1-300)"
+  others=$(awk -v home="${HOME:-/root}" '$0 != home && $0 != home "/.cache" &&
+    index($0, home "/.cache/mesa_shader_cache") != 1' <<< "$written")
+  [ -z "$others" ] || { echo "written beside Mesa's shader cache:"; sed 's/^/  /' <<< "$others"; return 1; }
+}
 missing_library() {
   local lib="$1/usr/lib/x86_64-linux-gnu/libXrandr.so.2" result=0
   $sudo mv "$lib" "$lib.gone"
@@ -198,6 +243,12 @@ readme_crlf() {
     fi
   done
 }
+icon() {
+  local found
+  found=$(python3 packaging/windows/icon_images.py "$work/zip/tarvennix.exe" | tr '\n' ' ') || return 1
+  echo "icon images: $found"
+  [ "$found" = "16 bmp 32 bmp 48 bmp 256 png " ]
+}
 version_resource() {
   local found
   found=$(python3 packaging/windows/version_resource.py "$work/zip/tarvennix.exe")
@@ -214,6 +265,7 @@ TARVENNIX_SIM_EXE=build-portable-arm64/tarvennix-sim suite portable_sim.aarch64 
   --gtest_brief=1 --gtest_filter='CrossBuild.TheOtherBuilds*'
 for arch in amd64 arm64; do check "lintian, $arch" lint "$arch"; done
 check "desktop entry" desktop_entry
+check "the tarball's menu entry, as its README adds it" menu_entry
 
 # This machine: Debian 12.
 check "apt-get install, amd64" install_deb "./dist/tarvennix_${version}_amd64.deb" tarvennix
@@ -230,7 +282,9 @@ unset GALLIUM_DRIVER
 # Debian 13, as a desktop has it, without SFML.
 if unpack_root trixie libgl1,libgl1-mesa-dri,libx11-6,libxrandr2,libudev1,libstdc++6; then
   $sudo cp -r "$work/tar-x86_64/tarvennix-$version" "$root/opt/"
+  $sudo touch "$root/tmp/.started"
   end_to_end debian13.tarball "$(wrapper "$root" "/opt/tarvennix-$version/tarvennix")" "$everyday"
+  check "Debian 13, no file written but Mesa's shader cache" only_shader_cache
   check "Debian 13, a library gone" missing_library "$root" "/opt/tarvennix-$version/tarvennix"
   check "Debian 13, apt-get install" install_deb "./dist/tarvennix_${version}_amd64.deb" tarvennix
   end_to_end debian13.installed_program "$(wrapper "$root" /usr/games/tarvennix)" "$everyday"
@@ -251,6 +305,7 @@ root=""
 check "zip unpacked" unpack_zip
 check "CR LF line ends" readme_crlf
 check "version resource" version_resource
+check "icon" icon
 check "the zip's tarvennix.exe under Wine" \
   tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows "$native" "$work/zip/tarvennix.exe"
 suites_end package

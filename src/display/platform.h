@@ -6,9 +6,16 @@
 // program depends on the platform. (What depends on the processor is the
 // kernel table's: simulation/kernels.h.)
 
+#include <string>
+
 // True when a window can be put up at all. On X11: when the display named by
 // DISPLAY answers. A Windows session always has its desktop.
 bool DisplayReachable();
+
+// What to tell the user when DisplayReachable() is false, as one line
+// without its line end. On X11 it names the display that was tried, or, when
+// DISPLAY is unset or empty, asks whether it is set.
+std::string DisplayUnreachableText();
 
 // Gives the heap's free pages back to the system, after a closed window's
 // drawing context (megabytes under a software renderer) was freed into it.

@@ -4,5 +4,8 @@
 
 bool DisplayReachable() { return true; }
 
+// Never shown: a Windows session always has its desktop.
+std::string DisplayUnreachableText() { return "cannot open the desktop"; }
+
 // The C runtime's own call for it: releases the heap's unused pages.
 void ReturnFreeHeap() { _heapmin(); }

@@ -10,4 +10,14 @@ bool DisplayReachable() {
   return true;
 }
 
+std::string DisplayUnreachableText() {
+  // Xlib's own reading of DISPLAY, the name XOpenDisplay(nullptr) tries.
+  std::string name = XDisplayName(nullptr);
+  if (name.empty()) return "cannot open the X display (is DISPLAY set?)";
+  // The message stays one line whatever DISPLAY holds.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return "cannot open the X display " + name;
+}
+
 void ReturnFreeHeap() { malloc_trim(0); }

@@ -10,7 +10,7 @@
 
 bool DisplayAnswers() {
   if (DisplayReachable()) return true;
-  std::fprintf(stderr, "tarvennix: cannot open the X display (is DISPLAY set?)\n");
+  std::fprintf(stderr, "tarvennix: %s\n", DisplayUnreachableText().c_str());
   return false;
 }
 

@@ -104,6 +104,27 @@ TEST(Dialogue, EndOfInputStopsAtOnce) {
   EXPECT_EQ(Answer("abc").written, P1 + P1);
 }
 
+// A decimal comma, as Romanian users write it, is no part of a number: the
+// read stops before it and the comma is what the next read meets. The
+// README and the man page give this very example and ask for a point.
+TEST(Dialogue, ADecimalCommaEndsTheNumberAndIsLeftForTheNextRead) {
+  static PlanetTable table;
+  std::istringstream in("150,5\n100 0 1 2,5\nd\n");
+  std::ostringstream out;
+  RunSettings settings;
+  ASSERT_TRUE(AskRunValues(in, out, table, settings));
+  EXPECT_EQ(table.count, 150);
+  // ",5" is no number: G is asked again and the rest of that line dropped.
+  EXPECT_EQ(out.str(), P1 + P2 + P2 + P3 + P4 + P5);
+  EXPECT_EQ(settings.G, 100.0f);
+  EXPECT_EQ(settings.displayScale, 2.0f);
+  // The comma left after the last answer answers the question after the run,
+  // before the d typed for it.
+  std::ostringstream again;
+  EXPECT_FALSE(AskRunAgain(in, again));
+  EXPECT_EQ(again.str(), texts::kAgain);
+}
+
 TEST(Dialogue, AskAgainAcceptsOnlyLowerCaseD) {
   struct Case {
     std::string input;

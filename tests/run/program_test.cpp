@@ -1,9 +1,8 @@
 // The program end to end: answers written into its console, the window found
 // on the X server, its picture read back, the close button pressed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -119,26 +118,40 @@ TEST(ProgramWithoutDisplay, ADisplayGoneDuringThePauseEndsWithOneLineAndStatusOn
   std::stringstream message;
   message << std::ifstream(err).rdbuf();
   const std::string text = message.str();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-  EXPECT_NE(text.find("display"), std::string::npos) << text;
+  EXPECT_EQ(text, "tarvennix: cannot open the X display " + display + "\n");
   std::remove(err.c_str());
 }
 
-TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
+// Started where no window can be put up: one line on standard error that
+// names the display tried, asking whether DISPLAY is set only when it is
+// unset or empty; nothing on standard output; status 1.
+TEST(ProgramWithoutDisplay, SaysWhichDisplayItTriedAndExitsWithOne) {
   SKIP_FOR_THE_WINDOWS_BUILD("X11 only: a Windows session always has its desktop");
-  const std::string base = testing::TempDir() + "nodisplay_" + std::to_string(::getpid());
-  const std::string command =
-      "env -u DISPLAY " + ProgramUnderTest() + " < /dev/null > " + base + ".out 2> " + base + ".err";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  std::stringstream out, err;
-  out << std::ifstream(base + ".out").rdbuf();
-  err << std::ifstream(base + ".err").rdbuf();
-  EXPECT_EQ(out.str(), "") << "no prompt without a display";
-  const std::string message = err.str();
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-  EXPECT_NE(message.find("display"), std::string::npos) << message;
+  // A display that no server of this machine has: its socket is not there.
+  ASSERT_NE(::access("/tmp/.X11-unix/X4077", F_OK), 0) << "an X server has the display :4077";
+  const std::string unsetHint = "tarvennix: cannot open the X display (is DISPLAY set?)\n";
+  const struct {
+    const char* name;
+    std::string setting;  // NAME=value, or NAME to unset it
+    std::string message;
+  } cases[] = {
+      {"unset", "DISPLAY", unsetHint},
+      {"empty", "DISPLAY=", unsetHint},
+      {"set, nothing there", "DISPLAY=:4077", "tarvennix: cannot open the X display :4077\n"},
+      {"set, with a line end", "DISPLAY=:4077\nx", "tarvennix: cannot open the X display :4077?x\n"},
+  };
+  const std::string err = testing::TempDir() + "nodisplay_" + std::to_string(::getpid()) + ".err";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess program("sh", {c.setting},
+                         {"-c", "exec \"$0\" < /dev/null 2> \"$1\"", ProgramUnderTest(), err});
+    EXPECT_EQ(program.Wait(30.0), 1);
+    EXPECT_EQ(program.Output(), "") << "no prompt without a display";
+    std::stringstream message;
+    message << std::ifstream(err).rdbuf();
+    EXPECT_EQ(message.str(), c.message);
+  }
+  std::remove(err.c_str());
 }
 
 }  // namespace

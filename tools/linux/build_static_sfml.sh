@@ -19,6 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 arch=$1
 . "$here/../cached_build.sh"
 say() { echo "build.sh package: static SFML for $arch: $*" >&2; }
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 case "$arch" in
   amd64)
@@ -35,9 +37,10 @@ case "$arch" in
     ;;
 esac
 
-# Debian's source packages: the Windows build adds the deb-src entries.
-apt-cache showsrc libsfml 2> /dev/null | grep -q '^Version:' ||
-  { say "no source package of SFML is known to apt (deb-src entries missing)"; exit 1; }
+# Debian's source packages: deb-src entries for the suites this machine
+# already uses, added once (as the Windows libraries' build does).
+. "$here/../debian_sources.sh"
+deb_src_entries
 sfml_version=$(apt-cache showsrc libsfml | awk '/^Version:/ { print $2; exit }')
 compiler_version=$("$compiler" -dumpfullversion)
 key=$(printf '%s\n' "$arch" "$sfml_version" "$compiler_version" \

@@ -16,25 +16,10 @@ sudo=""
 
 say() { echo "build.sh windows: $*" >&2; }
 
-# Debian's source packages: add deb-src entries for the suites this machine
-# already uses, once.
-sources_known() { apt-cache showsrc libsfml 2> /dev/null | grep -q '^Version:'; }
-if ! sources_known; then
-  say "adding deb-src entries for the suites in use"
-  list=/etc/apt/sources.list.d/tarvennix-deb-src
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"
-  done | $sudo tee "$list.list" > /dev/null
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    case "$f" in *tarvennix-deb-src*) continue ;; esac
-    sed 's/^Types: deb$/Types: deb-src/' "$f"
-    echo
-  done | $sudo tee "$list.sources" > /dev/null
-  $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
-  sources_known || { say "no source package of SFML is to be had from the configured suites"; exit 1; }
-fi
+# Debian's source packages: deb-src entries for the suites this machine
+# already uses, added once.
+. "$here/../debian_sources.sh"
+deb_src_entries
 
 version_of() { apt-cache showsrc "$1" | awk '/^Version:/ { print $2; exit }'; }
 sfml_version=$(version_of libsfml)
