@@ -1,10 +1,14 @@
 // The program end to end: answers written into its console, the window found
 // on the X server, its picture read back, the close button pressed.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -113,7 +117,24 @@ TEST(ProgramWithoutDisplay, ADisplayGoneDuringThePauseEndsWithOneLineAndStatusOn
   program.Write("5 100 0 1 1\n");
   ASSERT_TRUE(program.WaitForOutput(kPause, 20.0)) << program.Output();
   server.reset();  // the display goes away while nothing of the program's is on it
+  // Another test's X server, starting during the pause, would take the
+  // freed number and the program would put its window up there. Holding the
+  // server's abstract socket name (bound, not listening) makes every server
+  // pass the number by, while a client's connection to it is refused at
+  // once, as to a display with nothing there.
+  const int holder = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  const std::string abstract = "/tmp/.X11-unix/X" + display.substr(1);
+  std::memcpy(name.sun_path + 1, abstract.data(), abstract.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstract.size());
+  ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&name), length), 0)
+      << "another X server took " << display << " as this one ended";
   EXPECT_EQ(program.Wait(30.0), 1);
+  // What the killed server left on disk, now that nobody can take its number.
+  std::remove(abstract.c_str());
+  std::remove(("/tmp/.X" + display.substr(1) + "-lock").c_str());
+  ::close(holder);
   EXPECT_EQ(program.Output(), kDialogue + kPause) << "nothing after the pause";
   std::stringstream message;
   message << std::ifstream(err).rdbuf();
