@@ -2,8 +2,8 @@
 
 // The few calls that differ between the desktops the program runs on. Each
 // platform has its own file behind this header (platform_x11.cpp,
-// platform_windows.cpp), and the build picks one; nothing else of the
-// program depends on the platform. (What depends on the processor is the
+// platform_windows.cpp, and the browser's platform_web.cpp), and the build
+// picks one; nothing else of the program depends on the platform. (What depends on the processor is the
 // kernel table's: simulation/kernels.h.)
 
 // True when a window can be put up at all. On X11: when the display named by
@@ -13,3 +13,7 @@ bool DisplayReachable();
 // Gives the heap's free pages back to the system, after a closed window's
 // drawing context (megabytes under a software renderer) was freed into it.
 void ReturnFreeHeap();
+
+// Sleeps for ms milliseconds: the pause before a run's window. (In the
+// browser the page stays responsive meanwhile.)
+void SleepMilliseconds(int ms);

@@ -1,8 +1,12 @@
 #include <malloc.h>
 
+#include <SFML/System/Sleep.hpp>
+
 #include "display/platform.h"
 
 bool DisplayReachable() { return true; }
 
 // The C runtime's own call for it: releases the heap's unused pages.
 void ReturnFreeHeap() { _heapmin(); }
+
+void SleepMilliseconds(int ms) { sf::sleep(sf::milliseconds(ms)); }

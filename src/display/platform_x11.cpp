@@ -1,6 +1,8 @@
 #include <X11/Xlib.h>
 #include <malloc.h>
 
+#include <SFML/System/Sleep.hpp>
+
 #include "display/platform.h"
 
 bool DisplayReachable() {
@@ -11,3 +13,5 @@ bool DisplayReachable() {
 }
 
 void ReturnFreeHeap() { malloc_trim(0); }
+
+void SleepMilliseconds(int ms) { sf::sleep(sf::milliseconds(ms)); }

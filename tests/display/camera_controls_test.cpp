@@ -21,11 +21,11 @@ class WheelZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(WheelZoomTest, DividesTheHalfSizeAboutAFixedCentre) {
   CameraView view;
-  view.center = sf::Vector2f(123.5f, -40.0f);
+  view.center = Vector2f(123.5f, -40.0f);
   for (int delta : GetParam().deltas) WheelZoom(view, delta);
   EXPECT_TRUE(SameBits(view.halfSize.x, GetParam().halfSize));
   EXPECT_TRUE(SameBits(view.halfSize.y, GetParam().halfSize));
-  EXPECT_EQ(view.center, sf::Vector2f(123.5f, -40.0f));
+  EXPECT_EQ(view.center, Vector2f(123.5f, -40.0f));
 }
 
 // A free-spinning wheel: about 790 notches back would make the half-size
@@ -79,7 +79,7 @@ TEST(Drag, StateTable) {
   CameraView view;
   EXPECT_FALSE(drag.dragging);
   DragPan(drag, view, {50, 50});  // no press yet: nothing pans
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
 
   StopDrag(drag);  // release while not dragging
   EXPECT_FALSE(drag.dragging);
@@ -94,7 +94,7 @@ TEST(Drag, StateTable) {
   StopDrag(drag);
   EXPECT_FALSE(drag.dragging);
   DragPan(drag, view, {0, 0});
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
 }
 
 TEST(Drag, PanFollowsTheCursorAtTwoZooms) {
@@ -107,9 +107,9 @@ TEST(Drag, PanFollowsTheCursorAtTwoZooms) {
     CameraView view;
     WheelZoom(view, c.wheel);
     StartDrag(drag, {100, 100});
-    const sf::Vector2i path[] = {{100, 100}, {160, 130}, {160, 130}, {150, 90}};
+    const Vector2i path[] = {{100, 100}, {160, 130}, {160, 130}, {150, 90}};
     float x = 300.0f, y = 300.0f, lastX = 100.0f, lastY = 100.0f;
-    for (sf::Vector2i mouse : path) {
+    for (Vector2i mouse : path) {
       DragPan(drag, view, mouse);
       x = x + (lastX - static_cast<float>(mouse.x)) * view.halfSize.x / 300.0f;
       y = y + (lastY - static_cast<float>(mouse.y)) * view.halfSize.x / 300.0f;

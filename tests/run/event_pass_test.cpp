@@ -28,7 +28,7 @@ TEST_F(EventPassTest, APressAndItsReleaseInOneFrameLeaveTheViewAlone) {
   x.Button(1, false);
   Frame();
   EXPECT_FALSE(drag.dragging);
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
 }
 
 TEST_F(EventPassTest, APressRecordsTheMovesFetchedBehindIt) {
@@ -38,15 +38,15 @@ TEST_F(EventPassTest, APressRecordsTheMovesFetchedBehindIt) {
   PointerAt(130, 110);
   Frame();  // the press already sees (130, 110): nothing to pan yet
   EXPECT_TRUE(drag.dragging);
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
   PointerAt(150, 140);
   Frame();
-  EXPECT_EQ(view.center, sf::Vector2f(280, 270));
+  EXPECT_EQ(view.center, Vector2f(280, 270));
   // Moves fetched with the release are not applied.
   PointerAt(190, 150);
   x.Button(2, false);
   Frame();
-  EXPECT_EQ(view.center, sf::Vector2f(280, 270));
+  EXPECT_EQ(view.center, Vector2f(280, 270));
   EXPECT_EQ(drag.lastX, 150.0f);
 }
 
@@ -59,12 +59,12 @@ TEST_F(EventPassTest, ACloseRequestEndsTheRunButNotTheDrain) {
   Frame();
   EXPECT_TRUE(quitRequested);
   EXPECT_FALSE(window.IsOpen());
-  EXPECT_EQ(view.halfSize, sf::Vector2f(272.7272644f, 272.7272644f));
+  EXPECT_EQ(view.halfSize, Vector2f(272.7272644f, 272.7272644f));
   EXPECT_TRUE(drag.dragging);
 
   // The next run resets the view; the drag state carries over.
   OpenRunWindow(window, view);
-  EXPECT_EQ(view.halfSize, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.halfSize, Vector2f(300, 300));
   EXPECT_TRUE(drag.dragging);
 }
 
