@@ -35,6 +35,11 @@
 #                          run in place, in a Debian 13 root without SFML
 #                          too, the loader's message in a Debian 11 root,
 #                          the zip's .exe end to end under Wine
+# ./build.sh web           installs what is missing (emscripten), builds the
+#                          browser's edition into build-web/ and makes
+#                          dist/tarvennix-VERSION-web.zip (a static site) and
+#                          SHA256SUMS anew; build-web/tarvennix-sim.js is the
+#                          headless driver for node
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -47,9 +52,9 @@ case "$mode" in
     done
     exit 0
     ;;
-  run | test-linux | bench | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
+  run | test-linux | bench | windows | test-windows | arm64 | test-arm64 | package | test-package | web) ;;
   *)
-    echo "usage: ./build.sh run|test|test-linux|bench|windows|test-windows|arm64|test-arm64|package|test-package" >&2
+    echo "usage: ./build.sh run|test|test-linux|bench|windows|test-windows|arm64|test-arm64|package|test-package|web" >&2
     exit 2
     ;;
 esac
@@ -75,6 +80,7 @@ case "$mode" in
       lintian desktop-file-utils man-db mmdebstrap qemu-user qemu-user-binfmt)
     ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
+  web) packages+=(emscripten nodejs zip) ;;
 esac
 
 sudo=""
@@ -160,7 +166,25 @@ register_qemu() {
   fi
 }
 
+# The browser's edition, then its zip. emcc's optimizer runs under node and
+# needs acorn, which Debian keeps where the machine's node may not look.
+build_web() {
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if ! { emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTARVENNIX_TESTS=OFF &&
+    cmake --build build-web -j "$jobs"; } > build-web.log 2>&1; then
+    echo "build.sh web: the build failed; the end of build-web.log:" >&2
+    tail -n 25 build-web.log >&2
+    exit 1
+  fi
+  packaging/make_web_package.sh build-web
+}
+
 case "$mode" in
+  web)
+    build_web
+    echo "Built build-web/tarvennix.js, build-web/tarvennix.wasm and build-web/tarvennix-sim.js"
+    exit 0
+    ;;
   arm64)
     build_arm64
     echo "Built build-arm64/tarvennix and build-arm64/tarvennix-sim"
