@@ -169,11 +169,13 @@ class Page:
 
     def after_frames(self, frames=3):
         """Returns after the browser's next few animation frames: the
-        program has then taken every event sent before, and drawn."""
+        program has then taken every event sent before, and drawn. (Past
+        any counting of the program's own requests for frames.)"""
         self.d.execute_async_script(
             "let left = arguments[0]; const done = arguments[arguments.length - 1];"
-            "const step = () => { if (--left <= 0) done(); else requestAnimationFrame(step); };"
-            "requestAnimationFrame(step);", frames)
+            "const ask = window.__askFrame || window.requestAnimationFrame.bind(window);"
+            "const step = () => { if (--left <= 0) done(); else ask(step); };"
+            "ask(step);", frames)
 
     def picture(self):
         """The canvas as shown, one pixel of the screenshot a device pixel."""
@@ -499,8 +501,44 @@ def test_the_site_loads_nothing_from_elsewhere(env):
     check(any(n.endswith('tarvennix.wasm') for n in names), 'no request for tarvennix.wasm: %s' % names)
 
 
+# Records, for every frame the program presents (each of its requests for
+# an animation frame ends one), the colours it clears to and its draws.
+FRAME_RECORDER = """
+window.__presented = [];
+let current = {clears: [], draws: 0};
+const proto = WebGLRenderingContext.prototype;
+const clearColor = proto.clearColor, drawElements = proto.drawElements, drawArrays = proto.drawArrays;
+proto.clearColor = function (r, g, b, a) { current.clears.push([r, g, b, a].map(v => Math.round(v * 255))); return clearColor.apply(this, arguments); };
+proto.drawElements = function () { current.draws++; return drawElements.apply(this, arguments); };
+proto.drawArrays = function () { current.draws++; return drawArrays.apply(this, arguments); };
+const ask = window.__askFrame = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = (f) => { window.__presented.push(current); current = {clears: [], draws: 0}; return ask(f); };
+"""
+
+
+def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
+    """Every presentation yields to the browser once: the first two of a run
+    are grey with nothing drawn, every one after is white with the discs in
+    one draw call."""
+    browser = env.browser()
+    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FRAME_RECORDER})
+    page = Page(browser, env.site.url)
+    page.start_run('30 1000 20 3 2')
+    page.after_frames(10)
+    frames = page.script('return window.__presented')
+    check(len(frames) >= 12, 'only %d presentations' % len(frames))
+    grey, white = [100, 100, 100, 255], [255, 255, 255, 255]
+    for n, frame in enumerate(frames):
+        if n < 2:
+            check(frame == {'clears': [grey], 'draws': 0}, 'start frame %d: %s' % (n, frame))
+        else:
+            check(frame == {'clears': [white], 'draws': 1}, 'frame %d: %s' % (n, frame))
+
+
 TESTS = [
     ('WebPage.TwoRunsAsAUserMeetsThem', test_two_runs_as_a_user_meets_them),
+    ('WebPage.ARunStartsGreyTwiceThenDrawsEachFrameInOneCall',
+     test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call),
     ('WebPage.WrongAnswersAskAgain', test_wrong_answers_ask_again),
     ('WebPage.APastedMegabyteAsksAgainAndThePageAnswers', test_a_pasted_megabyte_asks_again_and_the_page_answers),
     ('WebPage.PastedLinesAnswerInTurn', test_pasted_lines_answer_in_turn),
