@@ -13,8 +13,8 @@
 //   A wheel's small steps (a trackpad's) are summed into whole notches; on
 //   a touch screen one finger drags as a held button does and two fingers
 //   pinching zoom in whole notches.
-// - Opened from a file, or in a browser without WebGL, the page says so and
-//   does not start the program.
+// - Opened from a file, or in a browser without WebGL or without
+//   WebAssembly's SIMD, the page says so and does not start the program.
 'use strict';
 (function () {
   // The kinds of raw event, as src/display/web/game_window_web.cpp reads them.
@@ -58,6 +58,14 @@
     return true;
   }
 
+  // The program's physics uses WebAssembly's 128-bit SIMD: a module of one
+  // function returning v128.const 0 validates where the browser has it.
+  function hasWasmSimd() {
+    const module = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 5, 1, 0x60, 0, 1, 0x7b, 3, 2, 1, 0, 10, 0x16,
+      1, 0x14, 0, 0xfd, 0x0c, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0b]);
+    return typeof WebAssembly === 'object' && WebAssembly.validate(module);
+  }
+
   if (location.protocol === 'file:') {
     notice('<p><strong>Tarvennix cannot start from a file.</strong> This page was opened as ' +
       '<code>file://</code>, and browsers do not load a program (<code>tarvennix.wasm</code>) into a ' +
@@ -70,6 +78,12 @@
     notice('<p><strong>Tarvennix cannot draw here: this browser gives the page no WebGL.</strong></p>' +
       '<p>Tarvennix draws its window with WebGL. Turn on WebGL (or hardware acceleration) in the ' +
       'browser\'s settings, or open the page in another current browser.</p>');
+    return;
+  }
+  if (!hasWasmSimd()) {
+    notice('<p><strong>Tarvennix cannot run in this browser: its WebAssembly lacks SIMD.</strong></p>' +
+      '<p>Every current browser has it (Chrome and Edge since 91, Firefox since 89, Safari since 16.4): ' +
+      'update this one, or open the page in another.</p>');
     return;
   }
 

@@ -7,7 +7,13 @@
 # - tarvennix-sim.js, the headless driver for node, the wasm inside it
 #   (node 18 and later would fetch a separate .wasm by its path, and fail).
 # The simulation is the same sources with the same options as on the
-# desktop: no fused multiply-add (wasm has none either), no fast-math.
+# desktop: no fused multiply-add (wasm has none either), no fast-math. Its
+# loops may use wasm's 128-bit SIMD: each lane is the same IEEE operation,
+# so the driver's tables come out the same to the bit (test-web compares
+# them), and the real run's physics takes 13 % less time a frame
+# (bench/measure_web.py). Browsers have it since 2021 (Safari since 16.4,
+# 2023); the page says so where it is missing.
+target_compile_options(tarvennix_simulation PRIVATE -msimd128)
 
 add_library(tarvennix_web_core STATIC
   src/display/web/game_window_web.cpp

@@ -479,6 +479,18 @@ def test_without_webgl_the_page_says_so(env):
     check(page.script("return document.getElementById('tarvennix-canvas') === null"), 'a blank canvas stays')
 
 
+def test_without_wasm_simd_the_page_says_so(env):
+    """A browser whose WebAssembly lacks SIMD (Safari before 16.4), as the
+    page's check sees it: every module is refused."""
+    browser = env.browser()
+    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                   {'source': 'WebAssembly.validate = () => false;'})
+    page = Page(browser, env.site.url)
+    text = wait_for('the notice', lambda: page.script(
+        "const n = document.getElementById('notice'); return n && n.textContent"), 30)
+    check('lacks SIMD' in text, 'the notice says %r' % text)
+
+
 def test_from_a_file_the_page_says_how_to_serve_it(env):
     page = Page(env.browser(), 'file://' + os.path.join(env.site.root, 'index.html'))
     text = wait_for('the notice', lambda: page.script(
@@ -549,6 +561,7 @@ TESTS = [
     ('WebPage.TouchDragsWithOneFingerAndPinchesWithTwo', test_touch_drags_with_one_finger_and_pinches_with_two),
     ('WebPage.ADenseScreenGetsACanvasAtItsResolution', test_a_dense_screen_gets_a_canvas_at_its_resolution),
     ('WebPage.WithoutWebGLThePageSaysSo', test_without_webgl_the_page_says_so),
+    ('WebPage.WithoutWasmSimdThePageSaysSo', test_without_wasm_simd_the_page_says_so),
     ('WebPage.FromAFileThePageSaysHowToServeIt', test_from_a_file_the_page_says_how_to_serve_it),
     ('WebPage.TheSiteLoadsNothingFromElsewhere', test_the_site_loads_nothing_from_elsewhere),
 ]
