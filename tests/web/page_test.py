@@ -513,6 +513,40 @@ def test_the_site_loads_nothing_from_elsewhere(env):
     check(any(n.endswith('tarvennix.wasm') for n in names), 'no request for tarvennix.wasm: %s' % names)
 
 
+def test_the_motion_follows_the_clock(env):
+    """FrameTime is the time between presentations: planets of speed 50
+    move 50 pixels a second of the page's clock along each axis they move
+    on (each velocity component is -50, 0 or +50)."""
+    page = Page(env.browser(), env.site.url)
+    page.start_run('40 100 50 3 3')
+    page.after_frames(4)
+    clock = "return performance.now() / 1000"
+    t0 = page.script(clock)
+    before = page.picture()
+    page.after_frames(30)
+    t1 = page.script(clock)
+    after = page.picture()
+    seconds = t1 - t0
+    later = discs(after)
+    matched = moving = total = 0
+    for x, y, _ in single_discs(before, DISC_AREA, 40):
+        total += 1
+        for vx in (-50, 0, 50):
+            for vy in (-50, 0, 50):
+                mx, my = x + vx * seconds, y + vy * seconds
+                if any(abs(ax - mx) < 3 and abs(ay - my) < 3 for ax, ay, _, _ in later):
+                    matched += 1
+                    moving += (vx, vy) != (0, 0)
+                    break
+            else:
+                continue
+            break
+    check(total >= 5, 'only %d discs in view' % total)
+    check(matched >= 0.7 * total, 'only %d of %d discs moved by 50 pixels a second in %.3f s' % (
+        matched, total, seconds))
+    check(moving >= 2, 'only %d of the matched discs moved' % moving)
+
+
 # Records, for every frame the program presents (each of its requests for
 # an animation frame ends one), the colours it clears to and its draws.
 FRAME_RECORDER = """
@@ -551,6 +585,7 @@ TESTS = [
     ('WebPage.TwoRunsAsAUserMeetsThem', test_two_runs_as_a_user_meets_them),
     ('WebPage.ARunStartsGreyTwiceThenDrawsEachFrameInOneCall',
      test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call),
+    ('WebPage.TheMotionFollowsTheClock', test_the_motion_follows_the_clock),
     ('WebPage.WrongAnswersAskAgain', test_wrong_answers_ask_again),
     ('WebPage.APastedMegabyteAsksAgainAndThePageAnswers', test_a_pasted_megabyte_asks_again_and_the_page_answers),
     ('WebPage.PastedLinesAnswerInTurn', test_pasted_lines_answer_in_turn),
