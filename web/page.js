@@ -240,7 +240,10 @@
     event.preventDefault();
     push(kEvent.press, event.button, 0);
   });
-  canvas.addEventListener('mouseup', (event) => push(kEvent.release, event.button, 0));
+  canvas.addEventListener('mouseup', (event) => {
+    event.preventDefault();  // the side buttons would otherwise go back and forward in the history
+    push(kEvent.release, event.button, 0);
+  });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
   // Wheel: each notch one zoom step. A trackpad sends many small steps;

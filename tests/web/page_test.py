@@ -429,6 +429,31 @@ def test_a_drag_pans_one_to_one(env):
     check_mapped(before, page.picture(), lambda x, y: (x + 50, y + 20), 1.0, 'a move after the release')
 
 
+def test_any_button_drags_and_the_side_buttons_leave_the_page_be(env):
+    """The right button and the back button drag as the left one does; the
+    back button does not take the browser back from the page."""
+    browser = env.browser()
+    browser.driver.get('data:text/html,before')  # a page to go back to
+    page = Page(browser, env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    shift = [0, 0]
+    for button, mask, (dx, dy) in (('right', 2, (20, 0)), ('back', 8, (0, 15))):
+        page.mouse('mouseMoved', 300, 300)
+        page.mouse('mousePressed', 300, 300, button, mask)
+        page.after_frames()
+        page.mouse('mouseMoved', 300 + dx, 300 + dy, button, mask)
+        page.after_frames()
+        page.mouse('mouseReleased', 300 + dx, 300 + dy, button, 0)
+        page.after_frames()
+        shift = [shift[0] + dx, shift[1] + dy]
+        check(page.d.current_url.startswith(env.site.url), 'the %s button left the page for %s' % (
+            button, page.d.current_url))
+    check_mapped(before, page.picture(), lambda x, y: (x + shift[0], y + shift[1]), 1.0,
+                 'drags with the right and the back button')
+
+
 def test_touch_drags_with_one_finger_and_pinches_with_two(env):
     page = Page(env.browser(), env.site.url)
     page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
@@ -593,6 +618,8 @@ TESTS = [
     ('WebPage.AWheelNotchZoomsAboutTheCentre', test_a_wheel_notch_zooms_about_the_centre),
     ('WebPage.TrackpadStepsAreSummedIntoNotches', test_trackpad_steps_are_summed_into_notches),
     ('WebPage.ADragPansOneToOne', test_a_drag_pans_one_to_one),
+    ('WebPage.AnyButtonDragsAndTheSideButtonsLeaveThePageBe',
+     test_any_button_drags_and_the_side_buttons_leave_the_page_be),
     ('WebPage.TouchDragsWithOneFingerAndPinchesWithTwo', test_touch_drags_with_one_finger_and_pinches_with_two),
     ('WebPage.ADenseScreenGetsACanvasAtItsResolution', test_a_dense_screen_gets_a_canvas_at_its_resolution),
     ('WebPage.WithoutWebGLThePageSaysSo', test_without_webgl_the_page_says_so),
