@@ -26,8 +26,8 @@
   // zoom's factor, 1.1, and a notch out when it has shrunk to 0.9 of it.
   const kPinchIn = 1.1;
   const kPinchOut = 0.9;
-  // The most raw events the page keeps for the program; beyond, the oldest
-  // moves would only be overwritten by newer ones anyway.
+  // The most raw events the page keeps for the program; beyond, new ones
+  // are dropped (a program that long without a frame is not taking them).
   const kMaxEvents = 65536;
 
   const byId = (id) => document.getElementById(id);
@@ -221,8 +221,12 @@
     sizeCanvas();
     frame.hidden = false;
   }
+  // What the page still holds for a closed window is gone with it, as a
+  // desktop window's messages are; what the program took stays in its queue.
   function hideFrame() {
     frame.hidden = true;
+    events = [];
+    eventHead = 0;
     wheelSum = 0;
     touch = null;
     if (document.activeElement === closeButton || !document.activeElement) input.focus();
