@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs what is missing, builds, starts Tarvennix
 # ./build.sh test  installs what is missing, builds, runs every test: those of
-#                  test-linux, test-windows, test-arm64 and test-package, in
-#                  turn, each part stopping the whole at its first failure
+#                  test-linux, test-windows, test-arm64, test-package and
+#                  test-web, in turn, each part stopping the whole at its
+#                  first failure
 # ./build.sh test-linux    installs what is missing, builds, runs the Linux
 #                  build's tests, then builds again with AddressSanitizer and
 #                  UndefinedBehaviorSanitizer and runs the headless, window
@@ -40,21 +41,29 @@
 #                          run in place, in a Debian 13 root without SFML
 #                          too, the loader's message in a Debian 11 root,
 #                          the zip's .exe end to end under Wine
+# ./build.sh web           installs what is missing (emscripten), builds the
+#                          browser's edition into build-web/ and makes
+#                          dist/tarvennix-VERSION-web.zip (a static site) and
+#                          SHA256SUMS anew; build-web/tarvennix-sim.js is the
+#                          headless driver for node
+# ./build.sh test-web      the same, then tries the unpacked zip in headless
+#                          Chromium served on 127.0.0.1 (tests/web), and
+#                          the node driver against the native one
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
   test)
     # Every part in a process of its own, each installing what it needs.
-    for part in test-linux test-windows test-arm64 test-package; do
+    for part in test-linux test-windows test-arm64 test-package test-web; do
       echo "== ./build.sh $part"
       "./build.sh" "$part"
     done
     exit 0
     ;;
-  run | test-linux | bench | mutations | windows | test-windows | arm64 | test-arm64 | package | test-package) ;;
+  run | test-linux | bench | mutations | windows | test-windows | arm64 | test-arm64 | package | test-package | web | test-web) ;;
   *)
-    echo "usage: ./build.sh run|test|test-linux|bench|mutations|windows|test-windows|arm64|test-arm64|package|test-package" >&2
+    echo "usage: ./build.sh run|test|test-linux|bench|mutations|windows|test-windows|arm64|test-arm64|package|test-package|web|test-web" >&2
     exit 2
     ;;
 esac
@@ -81,6 +90,9 @@ case "$mode" in
       lintian desktop-file-utils man-db mmdebstrap qemu-user qemu-user-binfmt)
     ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
+  web) packages+=(emscripten nodejs zip) ;;
+  test-web) packages+=(emscripten nodejs zip unzip libgtest-dev chromium chromium-driver python3-selenium python3-pil
+    python3-numpy) ;;
 esac
 
 sudo=""
@@ -166,8 +178,27 @@ register_qemu() {
   fi
 }
 
+# The browser's edition, then its zip. emcc's optimizer runs under node and
+# needs acorn, which Debian keeps where the machine's node may not look.
+build_web() {
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if ! { emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTARVENNIX_TESTS=OFF &&
+    cmake --build build-web -j "$jobs"; } > build-web.log 2>&1; then
+    echo "build.sh web: the build failed; the end of build-web.log:" >&2
+    tail -n 25 build-web.log >&2
+    exit 1
+  fi
+  packaging/make_web_package.sh build-web
+}
+
 case "$mode" in
   mutations) exec tests/mutations/run_mutations.sh ;;
+  web)
+    build_web
+    echo "Built build-web/tarvennix.js, build-web/tarvennix.wasm and build-web/tarvennix-sim.js"
+    exit 0
+    ;;
+  test-web) build_web ;;
   arm64)
     build_arm64
     echo "Built build-arm64/tarvennix and build-arm64/tarvennix-sim"
@@ -216,4 +247,5 @@ case "$mode" in
     ;;
   test-windows) tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows build ;;
   test-package) exec packaging/test_packages.sh build ;;
+  test-web) exec tests/web/test_web.sh build-web build ;;
 esac

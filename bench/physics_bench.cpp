@@ -28,8 +28,8 @@ void FillGrid(PlanetTable& table, GameWindow& window, int n) {
   const int side = 32;
   for (int i = 0; i < n; ++i) {
     MiniPlanet& p = table.planets[i];
-    p.position = sf::Vector2f(static_cast<float>(i % side) * 20.0f + 0.37f * static_cast<float>(i % 7),
-                              static_cast<float>(i / side) * 20.0f + 0.11f * static_cast<float>(i % 5));
+    p.position = Vector2f(static_cast<float>(i % side) * 20.0f + 0.37f * static_cast<float>(i % 7),
+                          static_cast<float>(i / side) * 20.0f + 0.11f * static_cast<float>(i % 5));
     p.SetVelocity(0.0f, 0.0f);
     p.mass = 1.0f;
     p.BindWindow(window);
@@ -45,7 +45,7 @@ void FillCluster(PlanetTable& table, GameWindow& window, int n) {
   table.count = n;
   for (int i = 0; i < n; ++i) {
     MiniPlanet& p = table.planets[i];
-    p.position = sf::Vector2f(position(rng), position(rng));
+    p.position = Vector2f(position(rng), position(rng));
     p.SetVelocity(0.0f, 0.0f);
     p.mass = 1.0f;
     p.BindWindow(window);

@@ -9,7 +9,8 @@
 #   tarvennix-VERSION-linux-aarch64.tar.gz   README, LICENSE, THIRD-PARTY-NOTICES,
 #                                            the menu entry tarvennix.desktop and
 #                                            its icon tarvennix.svg
-#   SHA256SUMS                               of all of them
+#   SHA256SUMS                               of all of them, and of the web
+#                                            zip when dist/ holds it
 #   packaging/make_packages.sh WINDOWS_BUILD WINDOWS_PREFIX
 # WINDOWS_BUILD holds the cross-built tarvennix.exe (./build.sh windows), and
 # WINDOWS_PREFIX the libraries it was linked with. The portable Linux builds
@@ -92,7 +93,8 @@ step "make the Windows zip" sh -c "cd '$zipdir' && zip -X -9 -q '$work/out/$zip_
 
 files=("$zip_name" "tarvennix_${version}_amd64.deb" "tarvennix_${version}_arm64.deb"
   "tarvennix-$version-linux-x86_64.tar.gz" "tarvennix-$version-linux-aarch64.tar.gz")
-(cd "$work/out" && sha256sum "${files[@]}" > SHA256SUMS)
 mkdir -p dist
-for f in "${files[@]}" SHA256SUMS; do mv -f "$work/out/$f" dist/; done
+for f in "${files[@]}"; do mv -f "$work/out/$f" dist/; done
+# Over these and the web zip, when dist/ holds it.
+packaging/checksums.sh
 echo "Made in dist/: ${files[*]} SHA256SUMS"

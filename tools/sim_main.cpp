@@ -1,5 +1,6 @@
 // tarvennix-sim: the program's own table and passes, driven from the command
-// line with no display. Other tools compare its output bit for bit.
+// line with no display (it links no display library: the planets are bound
+// to a FrameClock of its own). Other tools compare its output bit for bit.
 //
 //   tarvennix-sim step [--kernels=PATH | --plain] < "count G displayScale  (x y vx vy mass radius)*count  t*"
 //   tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale
@@ -25,7 +26,6 @@
 #include <sstream>
 #include <string>
 
-#include "display/frame.h"
 #include "simulation/kernels.h"
 #include "simulation/physics_step.h"
 #include "simulation/random.h"
@@ -87,7 +87,7 @@ void WriteTable(const PlanetTable& table) {
   }
 }
 
-int Step(PlanetTable& table, RunSettings& settings, GameWindow& window, bool plain) {
+int Step(PlanetTable& table, RunSettings& settings, FrameClock& window, bool plain) {
   std::istringstream input(std::string(std::istreambuf_iterator<char>(std::cin), {}));
   std::string token;
   auto next = [&](const char* what, float& value) -> bool {
@@ -129,7 +129,7 @@ int Step(PlanetTable& table, RunSettings& settings, GameWindow& window, bool pla
   return 0;
 }
 
-int Scatter(int argc, char** argv, PlanetTable& table, RunSettings& settings, GameWindow& window) {
+int Scatter(int argc, char** argv, PlanetTable& table, RunSettings& settings, FrameClock& window) {
   if (argc != 7) return Fail("usage: tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale");
   long long seed = 0;
   if (!ParseLong(argv[2], seed) || seed < 0 || seed > 0xFFFFFFFFLL)
@@ -155,7 +155,7 @@ int Scatter(int argc, char** argv, PlanetTable& table, RunSettings& settings, Ga
 int main(int argc, char** argv) {
   static PlanetTable table;
   static RunSettings settings;
-  static GameWindow window;  // never opened: FrameTime is set per frame
+  static FrameClock window;  // no window: FrameTime is set per frame
   if (argc >= 2 && std::strcmp(argv[1], "step") == 0) {
     bool plain = false;
     if (argc == 3 && std::strcmp(argv[2], "--plain") == 0) {

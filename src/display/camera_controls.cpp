@@ -22,7 +22,7 @@ void WheelZoom(CameraView& view, int delta) {
   view.halfSize.y = y;
 }
 
-void StartDrag(DragState& drag, sf::Vector2i mousePosition) {
+void StartDrag(DragState& drag, Vector2i mousePosition) {
   drag.dragging = true;
   drag.lastX = static_cast<float>(mousePosition.x);
   drag.lastY = static_cast<float>(mousePosition.y);
@@ -30,14 +30,14 @@ void StartDrag(DragState& drag, sf::Vector2i mousePosition) {
 
 void StopDrag(DragState& drag) { drag.dragging = false; }
 
-void DragPan(DragState& drag, CameraView& view, sf::Vector2i mousePosition) {
+void DragPan(DragState& drag, CameraView& view, Vector2i mousePosition) {
   if (!drag.dragging) return;
   const float mx = static_cast<float>(mousePosition.x);
   const float my = static_cast<float>(mousePosition.y);
   // Both components scale by the horizontal half-size (the two are equal).
   const float dx = (drag.lastX - mx) * view.halfSize.x / kPanReference;
   const float dy = (drag.lastY - my) * view.halfSize.x / kPanReference;
-  view.center = sf::Vector2f(view.center.x + dx, view.center.y + dy);
+  view.center = Vector2f(view.center.x + dx, view.center.y + dy);
   drag.lastX = mx;
   drag.lastY = my;
 }

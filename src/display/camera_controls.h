@@ -1,8 +1,7 @@
 #pragma once
 
-#include <SFML/System/Vector2.hpp>
-
 #include "display/frame.h"
+#include "simulation/vector2.h"
 
 // Lives for the whole program and is never reset between runs.
 struct DragState {
@@ -19,8 +18,8 @@ struct DragState {
 // out it stops below the largest float, far in at the smallest (subnormal)
 // one. The centre never moves.
 void WheelZoom(CameraView& view, int delta);
-void StartDrag(DragState& drag, sf::Vector2i mousePosition);
+void StartDrag(DragState& drag, Vector2i mousePosition);
 void StopDrag(DragState& drag);
 // While dragging, moves the centre by the cursor's travel since the last
 // recorded position, halfSize.x / 300 view units per pixel.
-void DragPan(DragState& drag, CameraView& view, sf::Vector2i mousePosition);
+void DragPan(DragState& drag, CameraView& view, Vector2i mousePosition);

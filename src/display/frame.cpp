@@ -1,14 +1,17 @@
 #include "display/frame.h"
 
+#include <SFML/Graphics/Vertex.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/OpenGL.hpp>
 #include <algorithm>
 #include <cmath>
 
+#include "display/in_view.h"
 #include "display/look.h"
 
 namespace {
 sf::Color Colour(Rgba c) { return sf::Color(c.r, c.g, c.b, c.a); }
+sf::Vector2f ToSfml(Vector2f v) { return sf::Vector2f(v.x, v.y); }
 }  // namespace
 
 void OpenRunWindow(GameWindow& window, CameraView& view) {
@@ -16,13 +19,9 @@ void OpenRunWindow(GameWindow& window, CameraView& view) {
   const float left = 0.0f, top = 0.0f;
   const float right = static_cast<float>(GameWindow::kWidth),
               bottom = static_cast<float>(GameWindow::kHeight);
-  view.center = sf::Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
-  view.halfSize = sf::Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
+  view.center = Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
+  view.halfSize = Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
   // SFML copies a view when it is set, so DrawFrame hands it over every frame.
-}
-
-void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale) {
-  table.discs[slot].Rebuild(table.radii[slot] * displayScale);
 }
 
 void PresentStartFrames(GameWindow& window) {
@@ -34,39 +33,15 @@ void PresentStartFrames(GameWindow& window) {
 
 namespace {
 
-// The rectangle beyond which a disc covers no pixel of the view. A disc
-// wholly outside it is not handed to the driver at all: under a software
-// renderer every disc costs about a microsecond, seen or not. The margin,
-// eight pixels and 1 %, is far more than the rounding of the view's
-// transform; a disc whose place is not a number fails no test and is drawn
-// as before.
-struct InView {
-  float left, right, top, bottom;
-  InView(const CameraView& view, sf::Vector2u size) {
-    const float halfX = std::fabs(view.halfSize.x), halfY = std::fabs(view.halfSize.y);
-    const float marginX = halfX * (0.01f + 16.0f / static_cast<float>(std::max(size.x, 1u)));
-    const float marginY = halfY * (0.01f + 16.0f / static_cast<float>(std::max(size.y, 1u)));
-    left = view.center.x - halfX - marginX;
-    right = view.center.x + halfX + marginX;
-    top = view.center.y - halfY - marginY;
-    bottom = view.center.y + halfY + marginY;
-  }
-  bool Misses(const PlanetDisc& disc) const {
-    const sf::Vector2f at = disc.getPosition();
-    const float r = disc.DrawnRadius();
-    return at.x + r < left || at.x - r > right || at.y + r < top || at.y - r > bottom;
-  }
-};
-
 void DrawOneByOne(sf::RenderWindow& target, const InView& seen, const PlanetTable& table) {
   for (int i = 0; i < table.count; ++i)
-    if (!seen.Misses(table.discs[i])) target.draw(table.discs[i]);
+    if (!seen.Misses(table.discs[i])) DrawDisc(target, table.discs[i]);
 }
 
 using MultiDrawArraysFunction = void(APIENTRY*)(GLenum mode, const GLint* first, const GLsizei* count,
                                                 GLsizei drawcount);
 static_assert(sizeof(GLint) == sizeof(int) && sizeof(GLsizei) == sizeof(int), "the batch's counts are GL's");
-static_assert(sizeof(sf::Vector2f) == 2 * sizeof(GLfloat), "the batch's vertices are pairs of GL floats");
+static_assert(sizeof(Vector2f) == 2 * sizeof(GLfloat), "the batch's vertices are pairs of GL floats");
 
 // The fans of the discs in view, moved to their places on the CPU, in slot
 // order, drawn by one glMultiDrawArrays through the same view, colour and
@@ -106,7 +81,7 @@ void DrawInOneCall(sf::RenderWindow& target, const sf::View& view, const InView&
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   // Every disc is one colour: one current colour in place of a colour array.
-  const sf::Color colour = PlanetDisc::kColour;
+  const sf::Color colour = Colour(kDiscColour);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glColor4ub(colour.r, colour.g, colour.b, colour.a);
@@ -117,12 +92,22 @@ void DrawInOneCall(sf::RenderWindow& target, const sf::View& view, const InView&
 
 }  // namespace
 
+void DrawDisc(sf::RenderTarget& target, const PlanetDisc& disc) {
+  Vector2f placed[PlanetDisc::kFanVertices];
+  const int size = disc.PlacedFan(placed);
+  if (size == 0) return;
+  const sf::Color colour = Colour(kDiscColour);
+  sf::Vertex vertices[PlanetDisc::kFanVertices];
+  for (int k = 0; k < size; ++k) vertices[k] = sf::Vertex(ToSfml(placed[k]), colour);
+  target.draw(vertices, static_cast<std::size_t>(size), sf::TriangleFan);
+}
+
 void DrawDiscs(DiscDrawing how, GameWindow& window, const CameraView& view, const PlanetTable& table,
                DiscBatch& batch) {
   sf::RenderWindow& target = window.Target();
-  const sf::View sfView(view.center, view.halfSize * 2.0f);
+  const sf::View sfView(ToSfml(view.center), ToSfml(view.halfSize) * 2.0f);
   target.setView(sfView);
-  const InView seen(view, target.getSize());
+  const InView seen(view, target.getSize().x, target.getSize().y);
   const auto multiDrawArrays = reinterpret_cast<MultiDrawArraysFunction>(window.MultiDrawArrays());
   if (how == DiscDrawing::OneCall && multiDrawArrays != nullptr) {
     DrawInOneCall(target, sfView, seen, table, batch, multiDrawArrays);

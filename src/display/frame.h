@@ -1,18 +1,21 @@
 #pragma once
 
-#include <SFML/System/Vector2.hpp>
-
 #include "display/game_window.h"
 #include "display/planet_disc.h"
 #include "simulation/planet_table.h"
+#include "simulation/vector2.h"
+
+// The frame as the run loop sees it, the same in every edition: each
+// edition's display defines these (frame.cpp over SFML and OpenGL on the
+// desktop, web/frame_web.cpp over WebGL in the browser).
 
 // The one 2-D view. The visible rectangle is center +- halfSize, y downward,
 // mapped onto the whole client area at its current size by every draw. The two
 // half-sizes are always equal; a negative half-size mirrors the picture.
 struct CameraView {
   // The window's own area at creation, (0, 0)-(kWidth, kHeight).
-  sf::Vector2f center{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
-  sf::Vector2f halfSize{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
+  Vector2f center{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
+  Vector2f halfSize{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
 };
 
 // Where DrawFrame gathers the fans of the discs in view, each moved to its
@@ -20,26 +23,26 @@ struct CameraView {
 // from the discs, so nothing in it outlives the frame; made once, with the
 // program's other state, so that drawing never allocates.
 struct DiscBatch {
-  sf::Vector2f vertices[kMaxPlanets * PlanetDisc::kFanVertices];
+  Vector2f vertices[kMaxPlanets * PlanetDisc::kFanVertices];
   int first[kMaxPlanets];  // where each fan starts in vertices
   int sizes[kMaxPlanets];  // its vertex count: kFanVertices
 };
 
-// How a frame's discs reach OpenGL: all of them in one glMultiDrawArrays
-// call, or one SFML draw each. Both give the same pixels; OneCall needs the
-// window's context to have glMultiDrawArrays.
-enum class DiscDrawing { OneCall, OneByOne };
-
 // Puts the run's window up, resets the view to (0, 0)-(600, 600).
 void OpenRunWindow(GameWindow& window, CameraView& view);
-// Replaces the slot's disc whole: drawn radius radii[slot] * displayScale,
-// at position (0, 0) until the move pass places it.
-void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale);
 // Grey, present, grey, present: the second sets the first frame's FrameTime.
 void PresentStartFrames(GameWindow& window);
 // White, the live discs in slot order through the view, present. The discs
 // go in one call where the window's context can take it, else one by one.
 void DrawFrame(GameWindow& window, const CameraView& view, const PlanetTable& table, DiscBatch& batch);
+bool PollEvent(GameWindow& window, WindowEvent& event);
+void CloseWindow(GameWindow& window);
+
+// The desktop's alone, which its tests and benchmarks compare: how a frame's
+// discs reach OpenGL, all of them in one glMultiDrawArrays call, or one SFML
+// draw each. Both give the same pixels; OneCall needs the window's context
+// to have glMultiDrawArrays.
+enum class DiscDrawing { OneCall, OneByOne };
 // DrawFrame with the discs drawn the given way: for the benchmarks that
 // compare the two.
 void DrawFrameAs(DiscDrawing how, GameWindow& window, const CameraView& view, const PlanetTable& table,
@@ -49,5 +52,3 @@ void DrawFrameAs(DiscDrawing how, GameWindow& window, const CameraView& view, co
 // (OneCall only where the context has the function, else one by one).
 void DrawDiscs(DiscDrawing how, GameWindow& window, const CameraView& view, const PlanetTable& table,
                DiscBatch& batch);
-bool PollEvent(GameWindow& window, WindowEvent& event);
-void CloseWindow(GameWindow& window);

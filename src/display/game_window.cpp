@@ -87,7 +87,7 @@ void GameWindow::Fetch() {
         event.kind = WindowEventKind::ButtonRelease;
         break;
       case sf::Event::MouseMoved:
-        mousePosition_ = sf::Vector2i(raw.mouseMove.x, raw.mouseMove.y);
+        mousePosition_ = Vector2i(raw.mouseMove.x, raw.mouseMove.y);
         break;
       default:
         break;

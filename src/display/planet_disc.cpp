@@ -1,10 +1,8 @@
 #include "display/planet_disc.h"
 
-#include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Vertex.hpp>
 #include <cmath>
 
-#include "display/look.h"
+#include "simulation/planet_table.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -28,24 +26,22 @@ const UnitRim& TheUnitRim() {
 }
 }  // namespace
 
-const sf::Color PlanetDisc::kColour(kDiscColour.r, kDiscColour.g, kDiscColour.b, kDiscColour.a);
-
 PlanetDisc::PlanetDisc(float drawnRadius) { Rebuild(drawnRadius); }
 
 void PlanetDisc::Rebuild(float drawnRadius) {
   const UnitRim& unit = TheUnitRim();
   drawnRadius_ = drawnRadius;
-  fan_[0] = sf::Vector2f(0.0f, 0.0f);
+  fan_[0] = Vector2f(0.0f, 0.0f);
   for (int i = 0; i < kRimVertices; ++i) {
     fan_[i + 1].x = static_cast<float>(drawnRadius * unit.cosine[i]);
     fan_[i + 1].y = static_cast<float>(drawnRadius * unit.sine[i]);
   }
   fan_[kRimVertices + 1] = fan_[1];
   fanSize_ = kFanVertices;
-  position_ = sf::Vector2f(0.0f, 0.0f);
+  position_ = Vector2f(0.0f, 0.0f);
 }
 
-int PlanetDisc::PlacedFan(sf::Vector2f* out) const {
+int PlanetDisc::PlacedFan(Vector2f* out) const {
   for (int k = 0; k < fanSize_; ++k) {
     out[k].x = fan_[k].x + position_.x;
     out[k].y = fan_[k].y + position_.y;
@@ -53,11 +49,6 @@ int PlanetDisc::PlacedFan(sf::Vector2f* out) const {
   return fanSize_;
 }
 
-void PlanetDisc::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-  if (fanSize_ == 0) return;
-  sf::Vector2f placed[kFanVertices];
-  PlacedFan(placed);
-  sf::Vertex vertices[kFanVertices];
-  for (int k = 0; k < fanSize_; ++k) vertices[k] = sf::Vertex(placed[k], kColour);
-  target.draw(vertices, static_cast<std::size_t>(fanSize_), sf::TriangleFan, states);
+void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale) {
+  table.discs[slot].Rebuild(table.radii[slot] * displayScale);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
-#include <SFML/Graphics/Drawable.hpp>
-#include <SFML/System/Vector2.hpp>
+#include "simulation/vector2.h"
 
 // The drawable of one planet: a filled black 40-gon on a circle about its own
 // origin, drawn with its origin at its position. It holds its vertices in place,
 // so building, copying and drawing a disc never allocates.
+//
+// It is plain geometry, the same in every edition, and needs no display
+// library: the planet table holds it, and each edition's display draws it
+// (display/frame.h) from its placed fan, in the disc colour of look.h.
 //
 // A disc is only ever moved, never turned or scaled, and it is moved on the
 // CPU: its vertices are handed to OpenGL already at their place, each
@@ -16,11 +18,9 @@
 // invariance rules give the same pixels. (A model transform per disc would
 // not: the driver rounds its own product of the view and model matrices, and
 // softpipe draws a pixel here and there otherwise.)
-class PlanetDisc : public sf::Drawable {
+class PlanetDisc {
  public:
   static constexpr int kRimVertices = 40;
-  // Every disc's fill, opaque black.
-  static const sf::Color kColour;
 
   // An empty disc: draws nothing.
   PlanetDisc() = default;
@@ -33,15 +33,15 @@ class PlanetDisc : public sf::Drawable {
   void Rebuild(float drawnRadius);
 
   // Where the disc's centre is drawn, in view units.
-  sf::Vector2f getPosition() const { return position_; }
-  void setPosition(sf::Vector2f at) { position_ = at; }
-  void setPosition(float x, float y) { position_ = sf::Vector2f(x, y); }
-  void move(float dx, float dy) { position_ = sf::Vector2f(position_.x + dx, position_.y + dy); }
+  Vector2f getPosition() const { return position_; }
+  void setPosition(Vector2f at) { position_ = at; }
+  void setPosition(float x, float y) { position_ = Vector2f(x, y); }
+  void move(float dx, float dy) { position_ = Vector2f(position_.x + dx, position_.y + dy); }
 
   float DrawnRadius() const { return drawnRadius_; }
   bool IsEmpty() const { return fanSize_ == 0; }
   // Rim vertex i (0..39) in the disc's own coordinates.
-  sf::Vector2f RimVertex(int i) const { return fan_[i + 1]; }
+  Vector2f RimVertex(int i) const { return fan_[i + 1]; }
 
   // Vertices of the triangle fan that draw() hands to OpenGL: the centre,
   // the 40 rim vertices, rim vertex 0 again.
@@ -49,15 +49,13 @@ class PlanetDisc : public sf::Drawable {
   // Writes the fan's vertices moved to the disc's position, each coordinate
   // one float addition; returns how many it wrote: kFanVertices, or 0 for an
   // empty disc.
-  int PlacedFan(sf::Vector2f* out) const;
+  int PlacedFan(Vector2f* out) const;
 
  private:
-  void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
-
   // Triangle fan about the origin: the centre, the 40 rim vertices, rim
   // vertex 0 again.
-  sf::Vector2f fan_[kFanVertices];
+  Vector2f fan_[kFanVertices];
   int fanSize_ = 0;
-  sf::Vector2f position_{0.0f, 0.0f};
+  Vector2f position_{0.0f, 0.0f};
   float drawnRadius_ = 0.0f;
 };

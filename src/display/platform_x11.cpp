@@ -1,6 +1,8 @@
 #include <X11/Xlib.h>
 #include <malloc.h>
 
+#include <SFML/System/Sleep.hpp>
+
 #include "display/platform.h"
 
 bool DisplayReachable() {
@@ -21,3 +23,5 @@ std::string DisplayUnreachableText() {
 }
 
 void ReturnFreeHeap() { malloc_trim(0); }
+
+void SleepMilliseconds(int ms) { sf::sleep(sf::milliseconds(ms)); }

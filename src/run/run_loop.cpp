@@ -1,6 +1,5 @@
 #include "run/run_loop.h"
 
-#include <SFML/System/Sleep.hpp>
 #include <cstdio>
 
 #include "display/platform.h"
@@ -19,7 +18,7 @@ int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
     if (!AskRunValues(in, out, state.table, state.settings)) return 0;
     // Time for the user to move the console out of the way; no window yet.
     out << kPauseText << std::flush;
-    sf::sleep(sf::milliseconds(3000));
+    SleepMilliseconds(3000);
     // The display can go away while nothing of ours is on it.
     if (!DisplayAnswers()) return 1;
 

@@ -1,6 +1,5 @@
 #include "simulation/merge_pass.h"
 
-#include "display/frame.h"
 #include "simulation/merge_screen.h"
 
 // The pass merges exactly the pairs the plain pair loop merges

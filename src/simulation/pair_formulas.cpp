@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "display/frame.h"
-
 namespace {
 
 // The single-precision real nearest to one third, widened: a merged radius is

@@ -12,8 +12,8 @@
 // The merge test: true when r[k] + r[l] > distance. A distance that is not a
 // number never merges. dx, dy receive the stored differences l - k.
 inline bool PlanetsOverlap(const PlanetTable& table, int k, int l, float& dx, float& dy) {
-  const sf::Vector2f& a = table.planets[k].position;
-  const sf::Vector2f& b = table.planets[l].position;
+  const Vector2f& a = table.planets[k].position;
+  const Vector2f& b = table.planets[l].position;
   dx = b.x - a.x;
   dy = b.y - a.y;
   const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);

@@ -1,9 +1,13 @@
 #pragma once
 
-#include <SFML/System/Vector2.hpp>
-
-#include "display/game_window.h"
 #include "display/planet_disc.h"
+#include "simulation/frame_clock.h"
+#include "simulation/vector2.h"
+
+// The table's bond to the display is these declarations: a planet holds the
+// window as the FrameClock it reads; the discs are plain geometry
+// (display/planet_disc.h, no display library), and BuildPlanetDisc below is
+// defined with them. Drawing them is each edition's own (display/frame.h).
 
 // The table's capacity, and so the most planets the dialogue takes: every
 // array of planets is sized by it, and every count that comes in (the
@@ -14,9 +18,9 @@ constexpr int kMaxPlanets = 1000;
 // One simulated body. Positions are in view units, velocities in view units
 // per second; mass has no unit and starts at 1.
 struct MiniPlanet {
-  sf::Vector2f position;         // x, y; handed whole to the disc
-  GameWindow* window = nullptr;  // not owned; its FrameTime drives the motion
-  float vx = 0.0f;               // written only through SetVelocity
+  Vector2f position;                   // x, y; handed whole to the disc
+  const FrameClock* window = nullptr;  // the window, not owned; its FrameTime drives the motion
+  float vx = 0.0f;                     // written only through SetVelocity
   float vy = 0.0f;
   float mass = 0.0f;
 
@@ -24,7 +28,7 @@ struct MiniPlanet {
     vx = newVx;
     vy = newVy;
   }
-  void BindWindow(GameWindow& target) { window = &target; }
+  void BindWindow(const FrameClock& target) { window = &target; }
 };
 
 // The one store of every planet, with three parallel columns indexed by slot.
@@ -51,3 +55,6 @@ void RemovePlanet(PlanetTable& table, int l);
 // The same for the planet and its radius, leaving the discs alone; the slot
 // the planet came from, or -1 when l was the last.
 int RemovePlanetRecord(PlanetTable& table, int l);
+// Replaces the slot's disc whole: drawn radius radii[slot] * displayScale,
+// at position (0, 0) until the move pass places it.
+void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale);

@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "display/frame.h"
 #include "simulation/random.h"
 
-void ScatterPlanets(PlanetTable& table, const RunSettings& settings, GameWindow& window) {
+void ScatterPlanets(PlanetTable& table, const RunSettings& settings, const FrameClock& window) {
   for (int i = 0; i < table.count; ++i) {
     MiniPlanet& planet = table.planets[i];
     planet.BindWindow(window);

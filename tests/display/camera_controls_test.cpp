@@ -21,11 +21,11 @@ class WheelZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(WheelZoomTest, DividesTheHalfSizeAboutAFixedCentre) {
   CameraView view;
-  view.center = sf::Vector2f(123.5f, -40.0f);
+  view.center = Vector2f(123.5f, -40.0f);
   for (int delta : GetParam().deltas) WheelZoom(view, delta);
   EXPECT_TRUE(SameBits(view.halfSize.x, GetParam().halfSize));
   EXPECT_TRUE(SameBits(view.halfSize.y, GetParam().halfSize));
-  EXPECT_EQ(view.center, sf::Vector2f(123.5f, -40.0f));
+  EXPECT_EQ(view.center, Vector2f(123.5f, -40.0f));
 }
 
 // A free-spinning wheel: about 790 notches back would make the half-size
@@ -79,7 +79,7 @@ TEST(Drag, StateTable) {
   CameraView view;
   EXPECT_FALSE(drag.dragging);
   DragPan(drag, view, {50, 50});  // no press yet: nothing pans
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
 
   StopDrag(drag);  // release while not dragging
   EXPECT_FALSE(drag.dragging);
@@ -94,7 +94,7 @@ TEST(Drag, StateTable) {
   StopDrag(drag);
   EXPECT_FALSE(drag.dragging);
   DragPan(drag, view, {0, 0});
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
 }
 
 TEST(Drag, PanFollowsTheCursorAtFourZooms) {
@@ -116,7 +116,7 @@ TEST(Drag, PanFollowsTheCursorAtFourZooms) {
   //   the same pixels pan the other way, to 360, then 350.
   struct Case {
     int wheel;
-    sf::Vector2f centres[4];
+    Vector2f centres[4];
   } cases[] = {
       {0, {{300, 300}, {240, 270}, {240, 270}, {250, 310}}},
       {1,
@@ -131,7 +131,7 @@ TEST(Drag, PanFollowsTheCursorAtFourZooms) {
         {0x1.e8e39p+7f, 0x1.371c72p+8f}}},
       {-20, {{300, 300}, {360, 330}, {360, 330}, {350, 290}}},
   };
-  const sf::Vector2i path[] = {{100, 100}, {160, 130}, {160, 130}, {150, 90}};
+  const Vector2i path[] = {{100, 100}, {160, 130}, {160, 130}, {150, 90}};
   for (const Case& c : cases) {
     DragState drag;
     CameraView view;

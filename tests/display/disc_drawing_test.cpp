@@ -54,7 +54,7 @@ class DiscDrawingTest : public ::testing::Test {
 
   void Add(float px, float py, float radius = 3.0f, float scale = 2.0f) {
     const int i = table.count++;
-    table.planets[i].position = sf::Vector2f(px, py);
+    table.planets[i].position = Vector2f(px, py);
     table.planets[i].BindWindow(window);
     table.radii[i] = radius;
     BuildPlanetDisc(table, i, scale);
@@ -106,7 +106,7 @@ class DiscDrawingTest : public ::testing::Test {
   }
 
   // The window at this width (600 high), the view, the discs at their planets.
-  void Show(sf::Vector2f center, sf::Vector2f halfSize, unsigned width) {
+  void Show(Vector2f center, Vector2f halfSize, unsigned width) {
     sf::RenderWindow& target = window.Target();
     if (target.getSize().x != width) {
       target.setSize(sf::Vector2u(width, GameWindow::kHeight));
@@ -133,8 +133,9 @@ class DiscDrawingTest : public ::testing::Test {
   Picture EveryDiscByItself() {
     sf::RenderWindow& target = window.Target();
     target.clear(kWhite);
-    target.setView(sf::View(view.center, view.halfSize * 2.0f));
-    for (int i = 0; i < table.count; ++i) target.draw(table.discs[i]);
+    target.setView(sf::View(sf::Vector2f(view.center.x, view.center.y),
+                            sf::Vector2f(view.halfSize.x, view.halfSize.y) * 2.0f));
+    for (int i = 0; i < table.count; ++i) DrawDisc(target, table.discs[i]);
     return ReadBack();
   }
   Picture ReadBack() {
@@ -166,7 +167,7 @@ TEST_F(DiscDrawingTest, OneCallAndOneByOneGiveEveryDiscsPicture) {
   struct Case {
     const char* name;
     void (DiscDrawingTest::*fill)();
-    sf::Vector2f center, halfSize;
+    Vector2f center, halfSize;
     unsigned width;
     int minBlack;  // the picture shows something: more disc pixels than this
   };
@@ -217,7 +218,7 @@ TEST_F(DiscDrawingTest, ADiscASixteenthOutOfPlaceOrLeftOutShows) {
   const Picture all = EveryDiscByItself();
   int middle = -1;  // a disc near the middle of the view
   for (int i = 0; i < table.count && middle < 0; ++i) {
-    const sf::Vector2f p = table.planets[i].position;
+    const Vector2f p = table.planets[i].position;
     if (std::fabs(p.x - 300.0f) < 30.0f && std::fabs(p.y - 300.0f) < 30.0f) middle = i;
   }
   ASSERT_GE(middle, 0);

@@ -12,16 +12,16 @@ constexpr double kPi = 3.14159265358979323846;
 class FrameTest : public WindowTest {
  protected:
   // Live planets at the given points; one more, stale, slot beyond count.
-  void Planets(std::initializer_list<sf::Vector2f> points, float radius, float scale) {
+  void Planets(std::initializer_list<Vector2f> points, float radius, float scale) {
     table.count = 0;
-    for (sf::Vector2f p : points) {
+    for (Vector2f p : points) {
       const int i = table.count++;
       table.planets[i].position = p;
       table.planets[i].BindWindow(window);
       table.radii[i] = radius;
       BuildPlanetDisc(table, i, scale);
     }
-    table.planets[table.count].position = sf::Vector2f(450, 150);
+    table.planets[table.count].position = Vector2f(450, 150);
     table.radii[table.count] = radius;
     BuildPlanetDisc(table, table.count, scale);
     window.SetFrameTime(0.0f);
@@ -69,8 +69,8 @@ TEST_F(FrameTest, ARadiusOfOneDrawsAOnePixelDisc) {
 
 TEST_F(FrameTest, TheViewMapsItsRectangleOntoTheWindow) {
   Planets({{200, 300}, {140, 240}}, 10.0f, 2.0f);
-  view.center = sf::Vector2f(200, 300);
-  view.halfSize = sf::Vector2f(150, 150);  // twice as large
+  view.center = Vector2f(200, 300);
+  view.halfSize = Vector2f(150, 150);  // twice as large
   std::vector<Blob> blobs = Draw();
   ASSERT_EQ(blobs.size(), 2u);
   EXPECT_NEAR(blobs[0].x, 180.0, 0.5);  // (140, 240) -> (180, 180), first in row order
@@ -79,8 +79,8 @@ TEST_F(FrameTest, TheViewMapsItsRectangleOntoTheWindow) {
   EXPECT_EQ(blobs[1].right - blobs[1].left + 1, 80);
 
   // A negative half-size turns the picture half a turn about the centre.
-  view.center = sf::Vector2f(300, 300);
-  view.halfSize = sf::Vector2f(-300, -300);
+  view.center = Vector2f(300, 300);
+  view.halfSize = Vector2f(-300, -300);
   blobs = Draw();
   ASSERT_EQ(blobs.size(), 2u);
   EXPECT_NEAR(blobs[0].x, 400.0, 0.5);  // (200, 300) -> (400, 300)

@@ -22,20 +22,20 @@ TEST_F(WindowTest, OpensCentredWithTitleSizeAndContext) {
   EXPECT_EQ(settings.stencilBits, 8u);
   EXPECT_EQ(settings.antialiasingLevel, 0u);
   EXPECT_EQ(window.FrameTime(), 0.0f);
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
-  EXPECT_EQ(view.halfSize, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
+  EXPECT_EQ(view.halfSize, Vector2f(300, 300));
 }
 
 TEST_F(WindowTest, ASecondRunStartsWithTheViewResetAndFrameTimeZero) {
-  view.center = sf::Vector2f(-50, 20);
-  view.halfSize = sf::Vector2f(-30, -30);
+  view.center = Vector2f(-50, 20);
+  view.halfSize = Vector2f(-30, -30);
   PresentStartFrames(window);
   CloseWindow(window);
   ASSERT_TRUE(x.WaitUntilGone("Tarvennix", 5.0));
   OpenRunWindow(window, view);
   EXPECT_NE(x.WaitForWindow("Tarvennix", 10.0), 0u);
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
-  EXPECT_EQ(view.halfSize, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
+  EXPECT_EQ(view.halfSize, Vector2f(300, 300));
   EXPECT_EQ(window.FrameTime(), 0.0f);
 }
 
@@ -68,7 +68,7 @@ TEST_F(WindowTest, EventsComeInOrderAndMouseMovesCountWhenFetched) {
   Drain();
   PointerAt(10, 20);
   DrainUntilPointerAt(10, 20);
-  EXPECT_EQ(window.MousePosition(), sf::Vector2i(10, 20));
+  EXPECT_EQ(window.MousePosition(), Vector2i(10, 20));
 
   x.Button(1, true);
   PointerAt(50, 60);
@@ -86,11 +86,11 @@ TEST_F(WindowTest, EventsComeInOrderAndMouseMovesCountWhenFetched) {
       },
       10.0));
   EXPECT_EQ(first.kind, Kind::ButtonPress);
-  EXPECT_EQ(window.MousePosition(), sf::Vector2i(50, 60));
+  EXPECT_EQ(window.MousePosition(), Vector2i(50, 60));
   std::vector<WindowEvent> rest = DrainUntilCount(3);
   EXPECT_EQ(Kinds(rest), (std::vector<Kind>{Kind::ButtonPress, Kind::ButtonRelease, Kind::ButtonRelease}));
   // Presses and releases leave the position alone.
-  EXPECT_EQ(window.MousePosition(), sf::Vector2i(50, 60));
+  EXPECT_EQ(window.MousePosition(), Vector2i(50, 60));
 }
 
 TEST_F(WindowTest, OneWheelNotchIsOneMovement) {

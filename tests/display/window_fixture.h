@@ -43,7 +43,7 @@ class WindowTest : public ::testing::Test {
   // client point (clientX, clientY).
   std::vector<WindowEvent> DrainUntilPointerAt(int clientX, int clientY) {
     return DrainUntil([&](const std::vector<WindowEvent>&) {
-      return window.MousePosition() == sf::Vector2i(clientX, clientY);
+      return window.MousePosition() == Vector2i(clientX, clientY);
     });
   }
   // The events until count of them are of kinds other than Other.

@@ -30,7 +30,7 @@ class EventPassTest : public WindowTest {
     FramesUntil([] { return true; });
   }
   bool MouseAt(int clientX, int clientY) const {
-    return window.MousePosition() == sf::Vector2i(clientX, clientY);
+    return window.MousePosition() == Vector2i(clientX, clientY);
   }
   DragState drag;
   bool quitRequested = false;
@@ -44,7 +44,7 @@ TEST_F(EventPassTest, APressAndItsReleaseInOneFrameLeaveTheViewAlone) {
   x.Button(1, false);
   FramesUntil([&] { return MouseAt(160, 130) && !drag.dragging; });
   EXPECT_FALSE(drag.dragging);
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
 }
 
 TEST_F(EventPassTest, APressRecordsTheMovesFetchedBehindIt) {
@@ -54,15 +54,15 @@ TEST_F(EventPassTest, APressRecordsTheMovesFetchedBehindIt) {
   PointerAt(130, 110);
   FramesUntil([&] { return drag.dragging && MouseAt(130, 110); });
   // The press already saw (130, 110): nothing to pan yet.
-  EXPECT_EQ(view.center, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.center, Vector2f(300, 300));
   PointerAt(150, 140);
   FramesUntil([&] { return MouseAt(150, 140); });
-  EXPECT_EQ(view.center, sf::Vector2f(280, 270));
+  EXPECT_EQ(view.center, Vector2f(280, 270));
   // Moves fetched with the release are not applied.
   PointerAt(190, 150);
   x.Button(2, false);
   FramesUntil([&] { return !drag.dragging; });
-  EXPECT_EQ(view.center, sf::Vector2f(280, 270));
+  EXPECT_EQ(view.center, Vector2f(280, 270));
   EXPECT_EQ(drag.lastX, 150.0f);
 }
 
@@ -74,12 +74,12 @@ TEST_F(EventPassTest, ACloseRequestEndsTheRunButNotTheDrain) {
   x.Button(1, true);
   FramesUntil([&] { return quitRequested; });
   EXPECT_FALSE(window.IsOpen());
-  EXPECT_EQ(view.halfSize, sf::Vector2f(272.7272644f, 272.7272644f));
+  EXPECT_EQ(view.halfSize, Vector2f(272.7272644f, 272.7272644f));
   EXPECT_TRUE(drag.dragging);
 
   // The next run resets the view; the drag state carries over.
   OpenRunWindow(window, view);
-  EXPECT_EQ(view.halfSize, sf::Vector2f(300, 300));
+  EXPECT_EQ(view.halfSize, Vector2f(300, 300));
   EXPECT_TRUE(drag.dragging);
 }
 

@@ -77,7 +77,7 @@ class FastPassesTest : public OnEachKernelPath<> {
     table.count = count;
     for (int i = 0; i < count; ++i) {
       MiniPlanet& p = table.planets[i];
-      p.position = sf::Vector2f(position(rng), position(rng));
+      p.position = Vector2f(position(rng), position(rng));
       p.SetVelocity(velocity(rng), velocity(rng));
       p.mass = static_cast<float>(mass(rng));
       p.BindWindow(window);
@@ -147,7 +147,7 @@ TEST_P(FastPassesTest, SharedCoordinatesAndPairsAtDistanceZero) {
   for (int gx = 0; gx < 20; ++gx) {
     for (int gy = 0; gy < 20; ++gy) {
       const int i = table.count++;
-      table.planets[i].position = sf::Vector2f(static_cast<float>(gx * 3), static_cast<float>(gy * 3));
+      table.planets[i].position = Vector2f(static_cast<float>(gx * 3), static_cast<float>(gy * 3));
       table.planets[i].SetVelocity(-0.0f, (gx + gy) % 3 == 0 ? -0.0f : 0.0f);
       table.planets[i].mass = 1.0f;
       table.planets[i].BindWindow(window);
@@ -167,7 +167,7 @@ TEST_P(FastPassesTest, PullsBeyondTheRangeOfFloats) {
   Cluster(200, 1e-3f, 1.0f, 1e-9f, 1e-6f, rng);
   table.planets[7].position = table.planets[3].position;  // distance 0
   table.planets[9].position.x = std::numeric_limits<float>::quiet_NaN();
-  table.planets[11].position = sf::Vector2f(3e30f, -3e30f);
+  table.planets[11].position = Vector2f(3e30f, -3e30f);
   table.planets[12].mass = 3e38f;
   EXPECT_GT(RunFrames(FrameTimes(10, rng)), 0);  // the pair at distance 0 at least
 }
@@ -180,8 +180,8 @@ TEST_P(FastPassesTest, NearlyTouchingPairsAreScreenedExactly) {
     const float distance = 0.5f + 0.01f * i;
     const int a = table.count++;
     const int b = table.count++;
-    table.planets[a].position = sf::Vector2f(x, 0.0f);
-    table.planets[b].position = sf::Vector2f(x + distance, 0.0f);
+    table.planets[a].position = Vector2f(x, 0.0f);
+    table.planets[b].position = Vector2f(x + distance, 0.0f);
     for (int s : {a, b}) {
       table.planets[s].SetVelocity(0.0f, 0.0f);
       table.planets[s].mass = 1.0f;
@@ -373,7 +373,7 @@ TEST_P(FastPassesTest, PairsAtTheEdgeOfMergingInEveryDirection) {
   for (const EdgePair& pair : pairs) {
     for (const Planet& planet : {pair.a, pair.b}) {
       const int s = table.count++;
-      table.planets[s].position = sf::Vector2f(planet.x, planet.y);
+      table.planets[s].position = Vector2f(planet.x, planet.y);
       table.planets[s].SetVelocity(0.0f, 0.0f);
       table.planets[s].mass = 1.0f;
       table.planets[s].BindWindow(window);
@@ -388,7 +388,7 @@ TEST_P(FastPassesTest, PairsAtTheEdgeOfMergingInEveryDirection) {
   for (const EdgePair& pair : pairs) {
     bool higherStays = false;
     for (int s = 0; s < table.count; ++s)
-      higherStays |= table.planets[s].position == sf::Vector2f(pair.b.x, pair.b.y);
+      higherStays |= table.planets[s].position == Vector2f(pair.b.x, pair.b.y);
     EXPECT_EQ(!higherStays, pair.merges) << "the pair at (" << Hex(pair.a.x) << ", " << Hex(pair.a.y) << ")";
     expected += pair.merges;
   }
@@ -405,8 +405,8 @@ TEST_P(FastPassesTest, PairsTooCloseForTheScreensFloatsStillMerge) {
     std::mt19937 rng(8);
     Cluster(12, 1000.0f, 0.0f, 0.01f, 0.02f, rng);
     const int high = low + 4;
-    table.planets[low].position = sf::Vector2f(0.0f, 0.0f);
-    table.planets[high].position = sf::Vector2f(0x1.08p-75f, 0x1.08p-75f);
+    table.planets[low].position = Vector2f(0.0f, 0.0f);
+    table.planets[high].position = Vector2f(0x1.08p-75f, 0x1.08p-75f);
     table.radii[low] = table.radii[high] = 0x1.b8p-76f;
     EXPECT_EQ(RunFrames({0.0f}), 1) << "slots " << low << " and " << high;
   }
@@ -459,7 +459,7 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
         for (int i = 0; i < table.count; ++i) table.planets[i].mass = 1.0f;
       for (int s = 0; s < 2; ++s) {
         MiniPlanet& p = table.planets[slot[s]];
-        p.position = mirrored ? sf::Vector2f(pair[s].y, pair[s].x) : sf::Vector2f(pair[s].x, pair[s].y);
+        p.position = mirrored ? Vector2f(pair[s].y, pair[s].x) : Vector2f(pair[s].x, pair[s].y);
         p.SetVelocity(0.0f, 0.0f);
         p.mass = pair[s].mass;
       }

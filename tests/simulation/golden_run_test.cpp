@@ -32,7 +32,7 @@ void GoldenStart(PlanetTable& table, GameWindow& window) {
     const float y = cy + 150.0f * unit() - 75.0f;
     const float vx = 20.0f * unit() - 10.0f;
     const float vy = 20.0f * unit() - 10.0f;
-    p.position = sf::Vector2f(x, y);
+    p.position = Vector2f(x, y);
     p.SetVelocity(vx, vy);
     p.mass = static_cast<float>(1 + i % 3);
     p.BindWindow(window);

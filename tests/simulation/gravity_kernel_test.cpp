@@ -30,7 +30,7 @@ class GravityKernelTest : public OnEachKernelPath<> {
       MiniPlanet& p = table.planets[i];
       const double angle = 0.7 * i + 0.3;
       p.position =
-          sf::Vector2f(static_cast<float>(1e6 * std::cos(angle)), static_cast<float>(1e6 * std::sin(angle)));
+          Vector2f(static_cast<float>(1e6 * std::cos(angle)), static_cast<float>(1e6 * std::sin(angle)));
       p.SetVelocity(0.0f, 0.0f);
       p.mass = 1.0f;
       p.BindWindow(window);
@@ -39,7 +39,7 @@ class GravityKernelTest : public OnEachKernelPath<> {
   }
   void Place(int slot, const PlanetSpec& s) {
     MiniPlanet& p = table.planets[slot];
-    p.position = sf::Vector2f(s.x, s.y);
+    p.position = Vector2f(s.x, s.y);
     p.SetVelocity(s.vx, s.vy);
     p.mass = s.mass;
     table.radii[slot] = s.radius;

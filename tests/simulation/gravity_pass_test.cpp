@@ -60,7 +60,7 @@ TEST_F(GravityPassTest, APlanetAloneAtRestStaysPut) {
   SetUpTable(table, window, {{7, 8, 0, 0, 1, 1}});
   for (int i = 0; i < 3; ++i) Frame(0.5f);
   EXPECT_TRUE(SamePlanet(table, 0, {7, 8, 0, 0, 1, 1}));
-  EXPECT_EQ(table.discs[0].getPosition(), sf::Vector2f(7, 8));
+  EXPECT_EQ(table.discs[0].getPosition(), Vector2f(7, 8));
 }
 
 // Slot 0 absorbs slot 2 and lands exactly on slot 1, which this merge pass does

@@ -40,7 +40,7 @@ TEST_P(PhysicsExample, EveryStoredValueToTheBit) {
   table.count = 0;
   for (const PlanetSpec& s : e.start) {
     const int i = table.count++;
-    table.planets[i].position = sf::Vector2f(s.x, s.y);
+    table.planets[i].position = Vector2f(s.x, s.y);
     table.planets[i].SetVelocity(s.vx, s.vy);
     table.planets[i].mass = s.mass;
     table.planets[i].BindWindow(window);

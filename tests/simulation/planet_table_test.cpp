@@ -5,11 +5,11 @@
 namespace {
 
 // Gives slot i a recognisable planet: position (i, 10 i), mass i + 1, ...
-void Fill(PlanetTable& table, int count, GameWindow& window) {
+void Fill(PlanetTable& table, int count, FrameClock& window) {
   table.count = count;
   for (int i = 0; i < count; ++i) {
     MiniPlanet& p = table.planets[i];
-    p.position = sf::Vector2f(static_cast<float>(i), 10.0f * i);
+    p.position = Vector2f(static_cast<float>(i), 10.0f * i);
     p.SetVelocity(0.5f * i, -0.25f * i);
     p.mass = i + 1.0f;
     p.BindWindow(window);
@@ -21,7 +21,7 @@ void Fill(PlanetTable& table, int count, GameWindow& window) {
 
 void ExpectSlotHoldsPlanet(const PlanetTable& table, int slot, int planet) {
   const MiniPlanet& p = table.planets[slot];
-  EXPECT_EQ(p.position, sf::Vector2f(static_cast<float>(planet), 10.0f * planet)) << "slot " << slot;
+  EXPECT_EQ(p.position, Vector2f(static_cast<float>(planet), 10.0f * planet)) << "slot " << slot;
   EXPECT_EQ(p.vx, 0.5f * planet);
   EXPECT_EQ(p.vy, -0.25f * planet);
   EXPECT_EQ(p.mass, planet + 1.0f);
@@ -33,7 +33,7 @@ void ExpectSlotHoldsPlanet(const PlanetTable& table, int slot, int planet) {
 class PlanetTableTest : public ::testing::Test {
  protected:
   static PlanetTable table;
-  GameWindow window;
+  FrameClock window;
 };
 PlanetTable PlanetTableTest::table;
 
@@ -68,7 +68,7 @@ TEST(PlanetTableStart, StartsFullOfZeroPlanets) {
   static PlanetTable fresh;
   EXPECT_EQ(fresh.count, kMaxPlanets);
   for (int i = 0; i < kMaxPlanets; ++i) {
-    EXPECT_EQ(fresh.planets[i].position, sf::Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(fresh.planets[i].position, Vector2f(0.0f, 0.0f));
     EXPECT_EQ(fresh.planets[i].window, nullptr);
     EXPECT_EQ(fresh.planets[i].mass, 0.0f);
     EXPECT_EQ(fresh.radii[i], 0.0f);

@@ -103,7 +103,7 @@ TEST_F(ScatterTest, PlanetsLieOnWholeRadianRaysWithinTheScatterDisc) {
     EXPECT_EQ(p.mass, 1.0f);
     EXPECT_EQ(table.radii[i], 4.0f);
     EXPECT_EQ(table.discs[i].DrawnRadius(), 10.0f);
-    EXPECT_EQ(table.discs[i].getPosition(), sf::Vector2f(0, 0));
+    EXPECT_EQ(table.discs[i].getPosition(), Vector2f(0, 0));
   }
 }
 

@@ -21,7 +21,7 @@ inline void SetUpTable(PlanetTable& table, GameWindow& window, std::initializer_
   int i = 0;
   for (const PlanetSpec& s : planets) {
     MiniPlanet& p = table.planets[i];
-    p.position = sf::Vector2f(s.x, s.y);
+    p.position = Vector2f(s.x, s.y);
     p.SetVelocity(s.vx, s.vy);
     p.mass = s.mass;
     p.BindWindow(window);

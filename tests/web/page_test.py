@@ -1,0 +1,689 @@
+#!/usr/bin/python3
+"""The browser's edition as its users meet it: the unpacked zip served on
+127.0.0.1, in headless Chromium (Debian's, through chromedriver), with WebGL
+on SwiftShader.
+
+  /usr/bin/python3 tests/web/page_test.py SITE_FOLDER [--gtest_filter=PATTERNS]
+
+Each test loads the page afresh, types into its console, reads the canvas
+back from a screenshot and sends the mouse, wheel and touch input through
+the DevTools protocol. Every wait is a bounded poll. Ends with GoogleTest's
+summary lines, which tests/support/suites.sh adds up.
+"""
+import fnmatch
+import functools
+import http.server
+import io
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+import numpy
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+# The console's texts, byte for byte, kept apart from the program's own copy.
+COUNT = 'Scrie numarul "miniplanetelor" care vor forma sistemul solar (intre 2 si 1000):'
+GRAVITY = 'Scrie "G",constanta gravitatinala (intre 100 si 100000):'
+SPEED = ('La inceput "miniplanetelor" li se dau o viteza initiala intimplatoare. Scrie cat de mare va fi '
+         'aceasta (intre 0 si 199.9):')
+RADIUS = ('"Miniplanetele" vor fi reprezentate ca niste cercuri si vor avea o raza, scrieti marimea ei (intre '
+          '1 si 9.999):')
+SCALE = ('Sa se vada mai bine puteti mari raza planetei, dar ciocnirile vor aparea mai ciudate...: (intre 1 si '
+         '9.999):')
+PAUSE = 'Ai 3 secunde sa minimalizezi consola.'
+AGAIN = '\nInca odata? (d sau n)'
+DIALOGUE = COUNT + GRAVITY + SPEED + RADIUS + SCALE
+ENDED = 'Tarvennix has ended (exit status 0).'
+
+# A still scene: planets far apart, no starting speed, G at its least, so
+# that in the fraction of a second between two pictures nothing moves by a
+# tenth of a pixel; discs drawn 9 pixels in radius.
+STILL_SCENE = '40 100 0 3 3'
+DISC_AREA = 3.14159 * 9 * 9
+
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=30.0):
+    """Polls probe until it returns something true, for at most timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure('waited %.0f s for %s' % (timeout, what))
+        time.sleep(0.02)
+
+
+class Site:
+    """The folder served on 127.0.0.1, on a port the system picks."""
+
+    def __init__(self, root):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=root))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        self.root = root
+
+
+class Browser:
+    """Headless Chromium with a fresh profile, nothing of its own on the
+    network; extra flags switch things off (WebGL) or change the screen."""
+
+    def __init__(self, extra=()):
+        self.profile = tempfile.mkdtemp(prefix='tarvennix-chromium-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        flags = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
+                 '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                 '--disable-sync', '--user-data-dir=' + self.profile, '--window-size=1400,1000']
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
+        for flag in flags + list(extra):
+            options.add_argument(flag)
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, log_path=os.devnull), options=options)
+        self.driver.set_script_timeout(60)
+        self.driver.set_page_load_timeout(60)
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """The page as loaded in a browser."""
+
+    def __init__(self, browser, url):
+        self.d = browser.driver
+        self.d.get(url)
+
+    def script(self, source, *args):
+        return self.d.execute_script(source, *args)
+
+    def cdp(self, command, parameters):
+        return self.d.execute_cdp_cmd(command, parameters)
+
+    # ---- the console
+    def stdout(self):
+        return self.script("return Array.from(document.querySelectorAll('#console-output .out'))"
+                           ".map(s => s.textContent).join('')")
+
+    def status(self):
+        return self.script("return document.getElementById('page-status').textContent")
+
+    def wait_stdout(self, expected, timeout=30.0):
+        try:
+            wait_for('the console to show %r' % expected[-60:], lambda: self.stdout() == expected, timeout)
+        except Failure:
+            raise Failure('the console shows %r, not %r' % (self.stdout()[-300:], expected[-300:]))
+
+    def type_line(self, text):
+        field = self.d.find_element(By.ID, 'console-input')
+        field.send_keys(text + Keys.ENTER)
+
+    def send_long_line(self, text):
+        """A long line as a paste and Enter would leave it (typing a
+        megabyte key by key would take an hour)."""
+        self.script("const field = document.getElementById('console-input'); field.value = arguments[0];"
+                    "document.getElementById('console-line').requestSubmit();", text)
+
+    def start_run(self, answers):
+        self.wait_stdout(COUNT)
+        self.type_line(answers)
+        self.wait_window(True, 20)
+
+    # ---- the window
+    def window_shown(self):
+        return self.script("return !document.getElementById('window').hidden")
+
+    def wait_window(self, shown, timeout=20.0):
+        wait_for('the window to be %s' % ('shown' if shown else 'hidden'), lambda: self.window_shown() == shown,
+                 timeout)
+
+    def canvas_box(self):
+        return self.script("const b = document.getElementById('tarvennix-canvas').getBoundingClientRect();"
+                           "return [b.left, b.top, b.width, b.height];")
+
+    def after_frames(self, frames=3):
+        """Returns after the browser's next few animation frames: the
+        program has then taken every event sent before, and drawn. (Past
+        any counting of the program's own requests for frames.)"""
+        self.d.execute_async_script(
+            "let left = arguments[0]; const done = arguments[arguments.length - 1];"
+            "const ask = window.__askFrame || window.requestAnimationFrame.bind(window);"
+            "const step = () => { if (--left <= 0) done(); else ask(step); };"
+            "ask(step);", frames)
+
+    def picture(self):
+        """The canvas as shown, one pixel of the screenshot a device pixel."""
+        left, top, width, height = self.canvas_box()
+        shot = self.cdp('Page.captureScreenshot', {
+            'format': 'png', 'clip': {'x': left, 'y': top, 'width': width, 'height': height, 'scale': 1}})
+        import base64
+        image = Image.open(io.BytesIO(base64.b64decode(shot['data']))).convert('RGB')
+        return numpy.asarray(image)
+
+    def to_page(self, x, y):
+        left, top, width, height = self.canvas_box()
+        return left + x * width / 600.0, top + y * height / 600.0
+
+    def mouse(self, kind, x, y, button='none', buttons=0):
+        px, py = self.to_page(x, y)
+        self.cdp('Input.dispatchMouseEvent', {'type': kind, 'x': px, 'y': py, 'button': button,
+                                              'buttons': buttons, 'clickCount': 1 if kind != 'mouseMoved' else 0})
+
+    def wheel(self, x, y, delta_y):
+        px, py = self.to_page(x, y)
+        self.cdp('Input.dispatchMouseEvent', {'type': 'mouseWheel', 'x': px, 'y': py, 'deltaX': 0,
+                                              'deltaY': delta_y})
+
+    def touch(self, kind, points):
+        placed = []
+        for ident, (x, y) in enumerate(points):
+            px, py = self.to_page(x, y)
+            placed.append({'x': px, 'y': py, 'id': ident})
+        self.cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': placed})
+
+    def close_window(self):
+        self.d.find_element(By.CSS_SELECTOR, 'button[aria-label="Close"]').click()
+
+
+# ---- pictures --------------------------------------------------------------
+def only_black_and_white(picture):
+    black = numpy.all(picture == 0, axis=2)
+    white = numpy.all(picture == 255, axis=2)
+    return int(numpy.count_nonzero(~(black | white)))
+
+
+def discs(picture):
+    """The black areas of a picture: (centre x, centre y, area, touches the
+    border), centres in the picture's pixels."""
+    black = numpy.all(picture < 128, axis=2)
+    height, width = black.shape
+    seen = numpy.zeros_like(black)
+    found = []
+    for y0, x0 in zip(*numpy.nonzero(black)):
+        if seen[y0, x0]:
+            continue
+        stack = [(y0, x0)]
+        seen[y0, x0] = True
+        xs, ys = [], []
+        while stack:
+            y, x = stack.pop()
+            xs.append(x)
+            ys.append(y)
+            for ny, nx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1)):
+                if 0 <= ny < height and 0 <= nx < width and black[ny, nx] and not seen[ny, nx]:
+                    seen[ny, nx] = True
+                    stack.append((ny, nx))
+        edge = min(xs) == 0 or min(ys) == 0 or max(xs) == width - 1 or max(ys) == height - 1
+        found.append((sum(xs) / len(xs) + 0.5, sum(ys) / len(ys) + 0.5, len(xs), edge))
+    return found
+
+
+def single_discs(picture, area, margin):
+    """The discs of about the given area that lie wholly inside the picture,
+    margin pixels from its border."""
+    size = picture.shape[1]
+    return [(x, y, a) for x, y, a, edge in discs(picture)
+            if not edge and abs(a - area) < 0.15 * area and margin < x < size - margin and margin < y < size - margin]
+
+
+def check_mapped(before, after, mapping, area_factor, what, tolerance=1.5):
+    """Every single disc of before, mapped, is a disc of after: at the mapped
+    centre (within tolerance pixels), its area times area_factor."""
+    size = before.shape[1]
+    later = discs(after)
+    checked = 0
+    for x, y, area in single_discs(before, DISC_AREA * (size / 600.0) ** 2, 12):
+        mx, my = mapping(x, y)
+        if not (30 < mx < size - 30 and 30 < my < size - 30):
+            continue
+        near = [(ax, ay, aa) for ax, ay, aa, _ in later if abs(ax - mx) < tolerance and abs(ay - my) < tolerance]
+        check(near, '%s: the disc at (%.1f, %.1f) is not at (%.1f, %.1f) after; discs after: %s' % (
+            what, x, y, mx, my, sorted((round(a), round(b)) for a, b, _, _ in later)[:40]))
+        check(abs(near[0][2] - area * area_factor) < 0.12 * area * area_factor,
+              '%s: the disc at (%.1f, %.1f) has area %d, not about %d' % (
+                  what, mx, my, near[0][2], area * area_factor))
+        checked += 1
+    check(checked >= 3, '%s: only %d discs to compare (a scene of few planets in view)' % (what, checked))
+    return checked
+
+
+def zoom_about_centre(factor, size=600):
+    half = size / 2.0
+    return lambda x, y: (half + (x - half) * factor, half + (y - half) * factor)
+
+
+# ---- the tests -------------------------------------------------------------
+def test_two_runs_as_a_user_meets_them(env):
+    """Answers one per line, the window with its discs, the close button,
+    d, answers on one line, close, n: the console's bytes and the page's
+    word that the program has ended."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    check(not page.window_shown(), 'a window before the dialogue')
+    for answer, shown in (('30', COUNT + GRAVITY), ('1000', COUNT + GRAVITY + SPEED),
+                          ('20', DIALOGUE[:-len(SCALE)]), ('3', DIALOGUE)):
+        page.type_line(answer)
+        page.wait_stdout(shown)
+    page.type_line('2')
+    page.wait_stdout(DIALOGUE + PAUSE)
+    check(not page.window_shown(), 'the window is up during the pause')
+    page.wait_window(True)
+    check(page.script("return document.getElementById('window-title').textContent") == 'Tarvennix',
+          'the frame is not titled Tarvennix')
+    wait_for('discs on the canvas', lambda: discs(page.picture()))
+    picture = page.picture()
+    check(picture.shape[:2] == (600, 600), 'the canvas is %s pixels, not 600 x 600' % (picture.shape[:2],))
+    check(only_black_and_white(picture) == 0, '%d pixels neither black nor white' % only_black_and_white(picture))
+    check(numpy.count_nonzero(numpy.all(picture == 255, axis=2)) > 300000, 'the background is not white')
+    page.close_window()
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
+    check(not page.window_shown(), 'the window stays after its close button')
+    page.type_line('d')
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN + COUNT)
+    page.type_line('5 1000 0 3 3')
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN + DIALOGUE + PAUSE)
+    page.wait_window(True)
+    page.close_window()
+    page.wait_stdout(2 * (DIALOGUE + PAUSE + AGAIN))
+    page.type_line('n')
+    wait_for('the page to say the program ended', lambda: ENDED in page.status())
+    check(page.stdout() == 2 * (DIALOGUE + PAUSE + AGAIN), 'more output after n: %r' % page.stdout()[-100:])
+    check(page.script("return document.getElementById('console-input').disabled"), 'the input line stays open')
+
+
+def test_wrong_answers_ask_again(env):
+    """Out of range, a word, empty and blank lines, a decimal comma: the
+    same question again, and only it."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    expected = COUNT
+    for answer, asked in (('0', COUNT), ('1001', COUNT), ('abc', COUNT), ('', ''), ('   ', ''),
+                          ('150,5', GRAVITY + GRAVITY), ('99.99', GRAVITY), ('100', SPEED), ('200.01', SPEED),
+                          ('-0.5', SPEED), ('200', RADIUS), ('0.5', RADIUS), ('10.5', RADIUS), ('10', SCALE),
+                          ('ten', SCALE)):
+        page.type_line(answer)
+        expected += asked
+        page.wait_stdout(expected)
+    check(not page.window_shown(), 'a window before every answer was in range')
+
+
+def test_a_pasted_megabyte_asks_again_and_the_page_answers(env):
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    started = time.monotonic()
+    page.send_long_line('1' * 1000000)  # beyond an int: not a number of planets
+    page.wait_stdout(COUNT + COUNT)
+    page.send_long_line('x' * 1000000)
+    page.wait_stdout(COUNT * 3)
+    check(time.monotonic() - started < 30, 'two megabytes took %.0f s' % (time.monotonic() - started))
+    page.type_line('7')
+    page.wait_stdout(COUNT * 3 + GRAVITY)
+
+
+def test_pasted_lines_answer_in_turn(env):
+    """A paste of several lines sends each as Enter would; the last stays
+    on the input line."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    page.script("const field = document.getElementById('console-input'); field.focus();"
+                "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
+                "field.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,"
+                " cancelable: true}));", '10\r\n1000\n20\n3')
+    page.wait_stdout(COUNT + GRAVITY + SPEED + RADIUS)
+    check(page.script("return document.getElementById('console-input').value") == '3',
+          'the last pasted line is not left on the input line')
+
+
+def test_ctrl_d_ends_the_input(env):
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    page.type_line('12')
+    page.wait_stdout(COUNT + GRAVITY)
+    field = page.d.find_element(By.ID, 'console-input')
+    field.send_keys('5')
+    field.send_keys(Keys.CONTROL, 'd')  # "5" without a line end: the read waits for more
+    check(page.stdout() == COUNT + GRAVITY, 'the console shows %r' % page.stdout())
+    field.send_keys(Keys.CONTROL, 'd')  # on the empty line: the end of input
+    # The read ends at the end of input with G 5, out of range: G is asked
+    # again, and its read meets the end.
+    wait_for('the page to say the program ended', lambda: ENDED in page.status())
+    check(page.stdout() == COUNT + GRAVITY + GRAVITY, 'the console shows %r' % page.stdout())
+
+
+def test_a_wheel_notch_zooms_about_the_centre(env):
+    """One notch forward, with the cursor away from the centre: every disc
+    1.1 times as far from the centre and 1.21 times the area; one back."""
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    page.mouse('mouseMoved', 150, 420)
+    page.wheel(150, 420, -120)
+    page.after_frames()
+    zoomed = page.picture()
+    check_mapped(before, zoomed, zoom_about_centre(1.1), 1.21, 'a notch forward')
+    # A notch back divides by 0.9: 1.1 x 0.9 = 0.99 of the first picture.
+    page.wheel(150, 420, 120)
+    page.after_frames()
+    check_mapped(before, page.picture(), zoom_about_centre(0.99), 0.9801, 'a notch forward and one back')
+
+
+def test_trackpad_steps_are_summed_into_notches(env):
+    """Steps of 30 pixels: one alone changes nothing, four make one notch."""
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    page.mouse('mouseMoved', 300, 300)
+    page.wheel(300, 300, -30)
+    page.after_frames()
+    check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, 'a step below a notch')
+    for _ in range(3):
+        page.wheel(300, 300, -30)
+    page.after_frames()
+    check_mapped(before, page.picture(), zoom_about_centre(1.1), 1.21, 'four steps of 30 pixels')
+
+
+def test_a_drag_pans_one_to_one(env):
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    page.mouse('mouseMoved', 300, 300)
+    page.mouse('mousePressed', 300, 300, 'left', 1)
+    page.after_frames()
+    for step in range(1, 6):
+        page.mouse('mouseMoved', 300 + 10 * step, 300 + 4 * step, 'left', 1)
+    page.after_frames()
+    page.mouse('mouseReleased', 350, 320, 'left', 0)
+    page.after_frames()
+    check_mapped(before, page.picture(), lambda x, y: (x + 50, y + 20), 1.0, 'a drag of (50, 20)')
+    page.mouse('mouseMoved', 200, 200)  # released: no more pan
+    page.after_frames()
+    check_mapped(before, page.picture(), lambda x, y: (x + 50, y + 20), 1.0, 'a move after the release')
+
+
+def test_any_button_drags_and_the_side_buttons_leave_the_page_be(env):
+    """The right button and the back button drag as the left one does; the
+    back button does not take the browser back from the page."""
+    browser = env.browser()
+    browser.driver.get('data:text/html,before')  # a page to go back to
+    page = Page(browser, env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    shift = [0, 0]
+    for button, mask, (dx, dy) in (('right', 2, (20, 0)), ('back', 8, (0, 15))):
+        page.mouse('mouseMoved', 300, 300)
+        page.mouse('mousePressed', 300, 300, button, mask)
+        page.after_frames()
+        page.mouse('mouseMoved', 300 + dx, 300 + dy, button, mask)
+        page.after_frames()
+        page.mouse('mouseReleased', 300 + dx, 300 + dy, button, 0)
+        page.after_frames()
+        shift = [shift[0] + dx, shift[1] + dy]
+        check(page.d.current_url.startswith(env.site.url), 'the %s button left the page for %s' % (
+            button, page.d.current_url))
+    check_mapped(before, page.picture(), lambda x, y: (x + shift[0], y + shift[1]), 1.0,
+                 'drags with the right and the back button')
+
+
+def test_touch_drags_with_one_finger_and_pinches_with_two(env):
+    page = Page(env.browser(), env.site.url)
+    page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    page.touch('touchStart', [(300, 300)])
+    page.after_frames()
+    page.touch('touchMove', [(330, 290)])
+    page.after_frames()
+    page.touch('touchEnd', [])
+    page.after_frames()
+    panned = page.picture()
+    check_mapped(before, panned, lambda x, y: (x + 30, y - 10), 1.0, 'a one-finger drag of (30, -10)')
+    # Fingers 100 pixels apart, then 115: more than 1.1 times, less than
+    # 1.21, so one notch in.
+    page.touch('touchStart', [(250, 300), (350, 300)])
+    page.after_frames()
+    page.touch('touchMove', [(242.5, 300), (357.5, 300)])
+    page.after_frames()
+    page.touch('touchEnd', [])
+    page.after_frames()
+    check_mapped(panned, page.picture(), zoom_about_centre(1.1), 1.21, 'a pinch apart by 1.15')
+
+
+def test_a_dense_screen_gets_a_canvas_at_its_resolution(env):
+    page = Page(env.browser(['--force-device-scale-factor=2']), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    sizes = page.script("const c = document.getElementById('tarvennix-canvas');"
+                        "return [c.width, c.height, c.getBoundingClientRect().width];")
+    check(sizes == [1200, 1200, 600], 'the canvas is %s (drawing buffer, CSS width), not 1200, 1200, 600' % sizes)
+    picture = page.picture()
+    check(picture.shape[:2] == (1200, 1200), 'a screenshot of %s device pixels' % (picture.shape[:2],))
+    check(only_black_and_white(picture) == 0, '%d pixels neither black nor white' % only_black_and_white(picture))
+    found = single_discs(picture, DISC_AREA * 4, 12)
+    check(found, 'no disc of four times the area (18 device pixels in radius)')
+    page.wheel(300, 300, -120)
+    page.after_frames()
+    check_mapped(picture, page.picture(), zoom_about_centre(1.1, 1200), 1.21, 'a notch at density 2')
+
+
+def test_without_webgl_the_page_says_so(env):
+    page = Page(env.browser(['--disable-webgl', '--disable-3d-apis']), env.site.url)
+    text = wait_for('the notice', lambda: page.script(
+        "const n = document.getElementById('notice'); return n && n.textContent"), 30)
+    check('no WebGL' in text, 'the notice says %r' % text)
+    check(page.script("return document.getElementById('tarvennix-canvas') === null"), 'a blank canvas stays')
+
+
+def test_without_wasm_simd_the_page_says_so(env):
+    """A browser whose WebAssembly lacks SIMD (Safari before 16.4), as the
+    page's check sees it: every module is refused."""
+    browser = env.browser()
+    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                   {'source': 'WebAssembly.validate = () => false;'})
+    page = Page(browser, env.site.url)
+    text = wait_for('the notice', lambda: page.script(
+        "const n = document.getElementById('notice'); return n && n.textContent"), 30)
+    check('lacks SIMD' in text, 'the notice says %r' % text)
+
+
+def test_from_a_file_the_page_says_how_to_serve_it(env):
+    page = Page(env.browser(), 'file://' + os.path.join(env.site.root, 'index.html'))
+    text = wait_for('the notice', lambda: page.script(
+        "const n = document.getElementById('notice'); return n && n.textContent"), 30)
+    check('python3 -m http.server' in text and 'file://' in text, 'the notice says %r' % text)
+
+
+def test_the_site_loads_nothing_from_elsewhere(env):
+    """Every request the page makes, through a whole run, is to the site."""
+    browser = env.browser()
+    browser.driver.execute_cdp_cmd('Network.enable', {})
+    page = Page(browser, env.site.url)
+    page.start_run('3 1000 0 3 3')
+    page.close_window()
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
+    names = page.script("return performance.getEntriesByType('resource').map(e => e.name)")
+    names.append(page.script("return location.href"))
+    foreign = [n for n in names if not n.startswith(env.site.url)]
+    check(not foreign, 'requests beyond the site: %s' % foreign)
+    check(any(n.endswith('tarvennix.wasm') for n in names), 'no request for tarvennix.wasm: %s' % names)
+
+
+def test_the_motion_follows_the_clock(env):
+    """FrameTime is the time between presentations: planets of speed 50
+    move 50 pixels a second of the page's clock along each axis they move
+    on (each velocity component is -50, 0 or +50)."""
+    page = Page(env.browser(), env.site.url)
+    page.start_run('40 100 50 3 3')
+    page.after_frames(4)
+    clock = "return performance.now() / 1000"
+    t0 = page.script(clock)
+    before = page.picture()
+    page.after_frames(30)
+    t1 = page.script(clock)
+    after = page.picture()
+    seconds = t1 - t0
+    later = discs(after)
+    matched = moving = total = 0
+    for x, y, _ in single_discs(before, DISC_AREA, 40):
+        total += 1
+        for vx in (-50, 0, 50):
+            for vy in (-50, 0, 50):
+                mx, my = x + vx * seconds, y + vy * seconds
+                if any(abs(ax - mx) < 3 and abs(ay - my) < 3 for ax, ay, _, _ in later):
+                    matched += 1
+                    moving += (vx, vy) != (0, 0)
+                    break
+            else:
+                continue
+            break
+    check(total >= 5, 'only %d discs in view' % total)
+    check(matched >= 0.7 * total, 'only %d of %d discs moved by 50 pixels a second in %.3f s' % (
+        matched, total, seconds))
+    check(moving >= 2, 'only %d of the matched discs moved' % moving)
+
+
+# Records, for every frame the program presents (each of its requests for
+# an animation frame ends one), the colours it clears to and its draws.
+FRAME_RECORDER = """
+window.__presented = [];
+let current = {clears: [], draws: 0};
+const proto = WebGLRenderingContext.prototype;
+const clearColor = proto.clearColor, drawElements = proto.drawElements, drawArrays = proto.drawArrays;
+proto.clearColor = function (r, g, b, a) { current.clears.push([r, g, b, a].map(v => Math.round(v * 255))); return clearColor.apply(this, arguments); };
+proto.drawElements = function () { current.draws++; return drawElements.apply(this, arguments); };
+proto.drawArrays = function () { current.draws++; return drawArrays.apply(this, arguments); };
+const ask = window.__askFrame = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = (f) => { window.__presented.push(current); current = {clears: [], draws: 0}; return ask(f); };
+"""
+
+
+def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
+    """Every presentation yields to the browser once: the first two of a run
+    are grey with nothing drawn, every one after is white with the discs in
+    one draw call."""
+    browser = env.browser()
+    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FRAME_RECORDER})
+    page = Page(browser, env.site.url)
+    page.start_run('30 1000 20 3 2')
+    page.after_frames(10)
+    frames = page.script('return window.__presented')
+    check(len(frames) >= 12, 'only %d presentations' % len(frames))
+    grey, white = [100, 100, 100, 255], [255, 255, 255, 255]
+    for n, frame in enumerate(frames):
+        if n < 2:
+            check(frame == {'clears': [grey], 'draws': 0}, 'start frame %d: %s' % (n, frame))
+        else:
+            check(frame == {'clears': [white], 'draws': 1}, 'frame %d: %s' % (n, frame))
+
+
+TESTS = [
+    ('WebPage.TwoRunsAsAUserMeetsThem', test_two_runs_as_a_user_meets_them),
+    ('WebPage.ARunStartsGreyTwiceThenDrawsEachFrameInOneCall',
+     test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call),
+    ('WebPage.TheMotionFollowsTheClock', test_the_motion_follows_the_clock),
+    ('WebPage.WrongAnswersAskAgain', test_wrong_answers_ask_again),
+    ('WebPage.APastedMegabyteAsksAgainAndThePageAnswers', test_a_pasted_megabyte_asks_again_and_the_page_answers),
+    ('WebPage.PastedLinesAnswerInTurn', test_pasted_lines_answer_in_turn),
+    ('WebPage.CtrlDEndsTheInput', test_ctrl_d_ends_the_input),
+    ('WebPage.AWheelNotchZoomsAboutTheCentre', test_a_wheel_notch_zooms_about_the_centre),
+    ('WebPage.TrackpadStepsAreSummedIntoNotches', test_trackpad_steps_are_summed_into_notches),
+    ('WebPage.ADragPansOneToOne', test_a_drag_pans_one_to_one),
+    ('WebPage.AnyButtonDragsAndTheSideButtonsLeaveThePageBe',
+     test_any_button_drags_and_the_side_buttons_leave_the_page_be),
+    ('WebPage.TouchDragsWithOneFingerAndPinchesWithTwo', test_touch_drags_with_one_finger_and_pinches_with_two),
+    ('WebPage.ADenseScreenGetsACanvasAtItsResolution', test_a_dense_screen_gets_a_canvas_at_its_resolution),
+    ('WebPage.WithoutWebGLThePageSaysSo', test_without_webgl_the_page_says_so),
+    ('WebPage.WithoutWasmSimdThePageSaysSo', test_without_wasm_simd_the_page_says_so),
+    ('WebPage.FromAFileThePageSaysHowToServeIt', test_from_a_file_the_page_says_how_to_serve_it),
+    ('WebPage.TheSiteLoadsNothingFromElsewhere', test_the_site_loads_nothing_from_elsewhere),
+]
+
+
+class Environment:
+    def __init__(self, site):
+        self.site = site
+        self.browsers = []
+
+    def browser(self, extra=()):
+        browser = Browser(extra)
+        self.browsers.append(browser)
+        return browser
+
+    def close(self):
+        for browser in self.browsers:
+            browser.close()
+        self.browsers = []
+
+
+def selected(name, patterns):
+    if not patterns:
+        return True
+    positive, negative = patterns.split('-', 1) if '-' in patterns else (patterns, '')
+    included = not positive or any(fnmatch.fnmatchcase(name, p) for p in positive.split(':') if p)
+    excluded = any(fnmatch.fnmatchcase(name, p) for p in negative.split(':') if p)
+    return included and not excluded
+
+
+def main():
+    root = os.path.abspath(sys.argv[1])
+    patterns = ''
+    for arg in sys.argv[2:]:
+        if arg.startswith('--gtest_filter='):
+            patterns = arg[len('--gtest_filter='):]
+    site = Site(root)
+    chosen = [(name, test) for name, test in TESTS if selected(name, patterns)]
+    failed = []
+    for name, test in chosen:
+        env = Environment(site)
+        started = time.monotonic()
+        try:
+            test(env)
+            print('[       OK ] %s (%d ms)' % (name, (time.monotonic() - started) * 1000), flush=True)
+        except Exception as error:  # a failed check, or the browser's own error
+            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
+            print('%s\n[  FAILED  ] %s (%d ms)' % (detail, name, (time.monotonic() - started) * 1000), flush=True)
+            failed.append(name)
+        finally:
+            env.close()
+    passed = len(chosen) - len(failed)
+    print('[==========] %d tests ran.' % len(chosen))
+    print('[  PASSED  ] %d tests.' % passed)
+    if failed:
+        print('[  FAILED  ] %d tests, listed below:' % len(failed))
+        for name in failed:
+            print('[  FAILED  ] %s' % name)
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

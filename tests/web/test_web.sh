@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs the browser edition's tests (./build.sh test-web):
+#   tests/web/test_web.sh WEB_BUILD NATIVE_BUILD
+# - the zip in dist/ against SHA256SUMS, then unpacked as a user unpacks it;
+# - the page tests (tests/web/page_test.py): that folder served on
+#   127.0.0.1, in headless Chromium with WebGL on SwiftShader, without WebGL,
+#   and from file://;
+# - the native build's driver tests against the node driver
+#   (WEB_BUILD/tarvennix-sim.js): the step cases and 300 generated tables
+#   through both, compared byte for byte, the hex floats, the refusals, and
+#   the long run. Its scatter draws from the web C library's generator, as
+#   Windows' draws from its own, so the scatter comparison is left out.
+# Ends with one line "web: N passed, N failed". Every wait is bounded.
+# To rerun one test by hand and keep the logs:
+#   SUITE_FILTER='WebPage.ADrag*' SUITE_LOGS=/tmp/web-logs tests/web/test_web.sh build-web build
+set -euo pipefail
+web=$(realpath "$1")
+native=$(realpath "$2")
+cd "$(dirname "$0")/../.."
+say() { echo "build.sh test-web: $*" >&2; }
+version=$(sed -n 's/^project(Tarvennix VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+zip="dist/tarvennix-$version-web.zip"
+[ -f "$zip" ] || { say "$zip is missing (./build.sh web makes it)"; exit 1; }
+(cd dist && grep " tarvennix-$version-web.zip\$" SHA256SUMS | sha256sum -c --quiet -) ||
+  { say "SHA256SUMS does not cover $zip as it is"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work"
+site="$work/tarvennix-$version-web"
+for f in index.html page.js page.css tarvennix.js tarvennix.wasm README LICENSE THIRD-PARTY-NOTICES; do
+  [ -s "$site/$f" ] || { say "the zip has no $f in tarvennix-$version-web/"; exit 1; }
+done
+
+. tests/support/suites.sh
+suite page_tests 600 /usr/bin/python3 tests/web/page_test.py "$site"
+TARVENNIX_SIM_EXE="node $web/tarvennix-sim.js" suite driver_tests 900 "$native/tests/driver_tests" --gtest_brief=1 \
+  --gtest_filter='CrossBuild.TheOther*:SimDriver.StepsFrames*:SimDriver.EveryNan*:SimDriver.BadInput*:LongRun.*'
+suites_end web
