@@ -16,11 +16,7 @@ sf::Vector2f ToSfml(Vector2f v) { return sf::Vector2f(v.x, v.y); }
 
 void OpenRunWindow(GameWindow& window, CameraView& view) {
   window.Open();
-  const float left = 0.0f, top = 0.0f;
-  const float right = static_cast<float>(GameWindow::kWidth),
-              bottom = static_cast<float>(GameWindow::kHeight);
-  view.center = Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
-  view.halfSize = Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
+  ResetView(view);
   // SFML copies a view when it is set, so DrawFrame hands it over every frame.
 }
 

@@ -18,6 +18,16 @@ struct CameraView {
   Vector2f halfSize{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
 };
 
+// Puts the view back on the window's own area, the rectangle (0, 0)-(kWidth,
+// kHeight): its centre and half-size worked out from the rectangle's edges.
+inline void ResetView(CameraView& view) {
+  const float left = 0.0f, top = 0.0f;
+  const float right = static_cast<float>(GameWindow::kWidth),
+              bottom = static_cast<float>(GameWindow::kHeight);
+  view.center = Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
+  view.halfSize = Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
+}
+
 // Where DrawFrame gathers the fans of the discs in view, each moved to its
 // disc's place, to hand them to OpenGL in one call. Rebuilt by every frame
 // from the discs, so nothing in it outlives the frame; made once, with the

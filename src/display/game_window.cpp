@@ -48,24 +48,15 @@ void GameWindow::Present() {
 }
 
 bool GameWindow::PollEvent(WindowEvent& event) {
-  if (queueSize_ == 0 && IsOpen()) Fetch();
-  if (queueSize_ == 0) return false;
-  event = queue_[queueHead_];
-  queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-  --queueSize_;
-  return true;
-}
-
-void GameWindow::Push(const WindowEvent& event) {
-  queue_[(queueHead_ + queueSize_) % kQueueCapacity] = event;
-  ++queueSize_;
+  if (queue_.Empty() && IsOpen()) Fetch();
+  return queue_.Take(event);
 }
 
 // Moves every message SFML holds into our queue, translated. When the queue is
 // full the rest stays in SFML's own queue, in order, for the next fetch.
 void GameWindow::Fetch() {
   sf::Event raw;
-  while (queueSize_ < kQueueCapacity && window_->pollEvent(raw)) {
+  while (!queue_.Full() && window_->pollEvent(raw)) {
     WindowEvent event;
     switch (raw.type) {
       case sf::Event::Closed:
@@ -92,6 +83,6 @@ void GameWindow::Fetch() {
       default:
         break;
     }
-    Push(event);
+    queue_.Push(event);
   }
 }

@@ -22,7 +22,6 @@ class GameWindow : public FrameClock {
  public:
   static constexpr unsigned kWidth = 600;
   static constexpr unsigned kHeight = 600;
-  static constexpr int kQueueCapacity = 1024;
 
   GameWindow() = default;
   GameWindow(const GameWindow&) = delete;
@@ -57,17 +56,13 @@ class GameWindow : public FrameClock {
 
  private:
   void Fetch();
-  void Push(const WindowEvent& event);
 
   std::optional<sf::RenderWindow> window_;
   sf::GlFunctionPointer multiDrawArrays_ = nullptr;
   sf::Clock frameClock_;
   Vector2i mousePosition_{0, 0};
 
-  // First-in, first-out ring of translated events.
-  WindowEvent queue_[kQueueCapacity];
-  int queueHead_ = 0;
-  int queueSize_ = 0;
+  WindowEventQueue queue_;  // translated events, oldest first
 };
 
 // Draws one disc by itself through the target's current view: SFML's own

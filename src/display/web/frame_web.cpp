@@ -29,11 +29,7 @@ void Clear(Rgba c, const GameWindow& window) {
 
 void OpenRunWindow(GameWindow& window, CameraView& view) {
   window.Open();
-  const float left = 0.0f, top = 0.0f;
-  const float right = static_cast<float>(GameWindow::kWidth),
-              bottom = static_cast<float>(GameWindow::kHeight);
-  view.center = Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
-  view.halfSize = Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
+  ResetView(view);
 }
 
 void PresentStartFrames(GameWindow& window) {

@@ -150,17 +150,8 @@ int GameWindow::DrawingHeight() const {
 }
 
 bool GameWindow::PollEvent(WindowEvent& event) {
-  if (queueSize_ == 0 && IsOpen()) Fetch();
-  if (queueSize_ == 0) return false;
-  event = queue_[queueHead_];
-  queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-  --queueSize_;
-  return true;
-}
-
-void GameWindow::Push(const WindowEvent& event) {
-  queue_[(queueHead_ + queueSize_) % kQueueCapacity] = event;
-  ++queueSize_;
+  if (queue_.Empty() && IsOpen()) Fetch();
+  return queue_.Take(event);
 }
 
 // Moves every event the page holds into our queue, translated. When the
@@ -168,7 +159,7 @@ void GameWindow::Push(const WindowEvent& event) {
 // next fetch.
 void GameWindow::Fetch() {
   int raw[3];
-  while (queueSize_ < kQueueCapacity && tarvennix_take_event(raw) != 0) {
+  while (!queue_.Full() && tarvennix_take_event(raw) != 0) {
     WindowEvent event;
     switch (raw[0]) {
       case kPageClose:
@@ -190,6 +181,6 @@ void GameWindow::Fetch() {
       default:
         break;
     }
-    Push(event);
+    queue_.Push(event);
   }
 }

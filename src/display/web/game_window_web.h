@@ -31,7 +31,6 @@ class GameWindow : public FrameClock {
   // as the screen's density gives.
   static constexpr unsigned kWidth = 600;
   static constexpr unsigned kHeight = 600;
-  static constexpr int kQueueCapacity = 1024;
 
   GameWindow() = default;
   GameWindow(const GameWindow&) = delete;
@@ -67,7 +66,6 @@ class GameWindow : public FrameClock {
 
  private:
   void Fetch();
-  void Push(const WindowEvent& event);
 
   bool open_ = false;
   int context_ = 0;  // the canvas's WebGL context, made once
@@ -75,8 +73,5 @@ class GameWindow : public FrameClock {
   double frameStart_ = 0.0;  // milliseconds, the page's monotonic clock
   Vector2i mousePosition_{0, 0};
 
-  // First-in, first-out ring of translated events.
-  WindowEvent queue_[kQueueCapacity];
-  int queueHead_ = 0;
-  int queueSize_ = 0;
+  WindowEventQueue queue_;  // translated events, oldest first
 };
