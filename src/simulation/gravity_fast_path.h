@@ -91,13 +91,16 @@
 // carries), and:
 // - kPassQuads: the rows of a pass, in fours; kSplitRounds: whether
 //   RoundToFloat is the split (and so differs from ConvertToFloat for sums
-//   below the normal floats);
+//   below the normal floats); kApplyBeforeCheck: whether a column's pulls go
+//   into the chains before its check is known (keeping the velocities as
+//   they were, for the rare column whose check is set) or after;
 // - Quad, four doubles, and Floats, four floats, with loads and stores
 //   (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd (a * b + c,
 //   only ever called where a * b is exact), NegMulAdd (c - a * b, the
 //   same), Negate, Greater, Or, Select (masks are all ones in a lane),
 //   LaneBits (a bit per lane), ConvertToFloat and RoundToFloat (and
 //   RoundBothToFloat, two chains' sums side by side), Transpose (4 x 4);
+// - kHigherQuads: the fours of higher planets whose chains run side by side;
 // - Near, HalfwayCheck of a pass's four pulls, with AnyNearOrSet and
 //   NearRows (a bit per row of the pass).
 // Not a header to include anywhere else.
@@ -408,28 +411,28 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     } else {
       flagged = AnyNearOrSet(near, Load(overlapping[slot]));
     }
-    // The pulls are applied, and the column's kept, before their check is
-    // known: it is rarely set, and then the rare step below applies the
-    // pulls it has divided to the rows' velocities as they were.
-    const Rows vxBefore = vx, vyBefore = vy;
-    auto apply = [&](const Rows& rowX, const Rows& rowY, const Rows& columnX, const Rows& columnY)
-        TARVENNIX_WIDE __attribute__((always_inline)) {
+    // The pulls on the rows go into their chains from vxFrom, vyFrom; the
+    // column's are kept.
+    auto apply = [&](const Rows& vxFrom, const Rows& vyFrom, const Rows& rowX, const Rows& rowY,
+                     const Rows& columnX, const Rows& columnY) TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (kOwnBlock) {
         StoreRows(own[j - first][0] + kPassRows * pass, rowX);
         StoreRows(own[j - first][1] + kPassRows * pass, rowY);
       } else {
         ForEach([&](auto h) TARVENNIX_WIDE {
-          vy.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowY.q[h], vyBefore.q[h]));
+          vy.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowY.q[h], vyFrom.q[h]));
         });
         ForEach([&](auto h) TARVENNIX_WIDE {
-          vx.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowX.q[h], vxBefore.q[h]));
+          vx.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowX.q[h], vxFrom.q[h]));
         });
       }
       StoreRows(c.higherX[j] + kPassRows * pass, columnX);
       StoreRows(c.higherY[j] + kPassRows * pass, columnY);
     };
-    apply(pax, pay, pbx, pby);
-    if (__builtin_expect(flagged, 0)) {
+    // The rare step of a column whose check is set: the divided pulls of the
+    // rows that need them, over the shortcut's, in pulls.
+    alignas(32) double pulls[4][kPassRows];
+    auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (!kOwnBlock) {
         nearRows = NearRows(near);
         overlapRows =
@@ -437,13 +440,31 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
       }
       if (stopAtOverlap && overlapRows != 0) return kOverlap;
       if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
-      alignas(32) double pulls[4][kPassRows];
       StoreRows(pulls[0], pax);
       StoreRows(pulls[1], pay);
       StoreRows(pulls[2], pbx);
       StoreRows(pulls[3], pby);
       if (!DividedRows(c, rowsFirst, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
-      apply(LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]), LoadRows(pulls[3]));
+      return kPulled;
+    };
+    if constexpr (kApplyBeforeCheck) {
+      // The pulls are applied, and the column's kept, before their check is
+      // known: it is rarely set, and then the rare step applies the pulls it
+      // has divided to the rows' velocities as they were.
+      const Rows vxBefore = vx, vyBefore = vy;
+      apply(vxBefore, vyBefore, pax, pay, pbx, pby);
+      if (__builtin_expect(flagged, 0)) {
+        if (const RectangleResult r = divide(); r != kPulled) return r;
+        apply(vxBefore, vyBefore, LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]),
+              LoadRows(pulls[3]));
+      }
+    } else {
+      if (__builtin_expect(flagged, 0)) {
+        if (const RectangleResult r = divide(); r != kPulled) return r;
+        apply(vx, vy, LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]), LoadRows(pulls[3]));
+      } else {
+        apply(vx, vy, pax, pay, pbx, pby);
+      }
     }
     return kPulled;
   };
@@ -576,7 +597,7 @@ TARVENNIX_WIDE inline void PullHigherQuads(GravityColumns& c, int j) {
 }
 // The fours left after the groups of twenty-four (quads of them, fewer than
 // six), all in one call, so that their chains run side by side.
-template <bool kSplitChains, int kQuads = 5>
+template <bool kSplitChains, int kQuads = kHigherQuads - 1>
 TARVENNIX_WIDE inline void PullLastQuads(GravityColumns& c, int j, int quads) {
   if (quads == kQuads) {
     PullHigherQuads<kSplitChains, kQuads>(c, j);
@@ -587,7 +608,7 @@ TARVENNIX_WIDE inline void PullLastQuads(GravityColumns& c, int j, int quads) {
 template <bool kSplitChains>
 TARVENNIX_WIDE void PullHigherPlanets(GravityColumns& c, int from, int n) {
   int j = from;
-  for (; j + 24 <= n; j += 24) PullHigherQuads<kSplitChains, 6>(c, j);
+  for (; j + 4 * kHigherQuads <= n; j += 4 * kHigherQuads) PullHigherQuads<kSplitChains, kHigherQuads>(c, j);
   PullLastQuads<kSplitChains>(c, j, (n - j) / 4);
   j += (n - j) / 4 * 4;
   for (; j < n; ++j) {

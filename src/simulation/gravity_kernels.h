@@ -132,3 +132,8 @@ bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopA
 bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The range proof's bounds on that path, eight planets a step.
 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);
+// The same fast path on NEON (gravity_kernel_neon.cpp, aarch64 only), where
+// the chains always narrow by conversion (splitChains is not read), and
+// without a block's own step.
+bool PullAllPairsNeon(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);

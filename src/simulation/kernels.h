@@ -22,6 +22,8 @@ enum class KernelPath {
   // ForceKernelPath. Each gives the same stored values as every other path.
   Avx2ByConversion,  // every velocity sum narrowed by conversion, none by the split
   Avx2NoOwnBlock,    // a block's own pairs one at a time (PullTriangle)
+  Neon,              // aarch64, whose Advanced SIMD every processor has
+  NeonNoOwnBlock,    // the NEON path, a block's own pairs one at a time
 };
 
 struct PhysicsKernels {
@@ -61,5 +63,5 @@ bool ForceKernelPath(KernelPath path);
 
 // The path's name, as tarvennix-sim's --kernels= takes it.
 const char* KernelPathName(KernelPath path);
-// The path named name ("baseline", "avx2") in this build; false for any other.
+// The path named name ("baseline", "avx2", "neon") in this build; false for any other.
 bool KernelPathFromName(const char* name, KernelPath& path);

@@ -22,6 +22,8 @@ namespace wide {
 constexpr const char* kTarget = "avx2";
 constexpr int kPassQuads = 2;
 constexpr bool kSplitRounds = true;
+constexpr bool kApplyBeforeCheck = true;
+constexpr int kHigherQuads = 6;
 
 struct Quad {
   __m256d v;
