@@ -1,6 +1,7 @@
 // The gravity pass's fast path, written once over the wide-vector layer and
-// built once per target (gravity_kernel_avx2.cpp, gravity_kernel_neon.cpp,
-// each including its layer, wide_<target>.h, then this file): every pair's
+// built once per target (gravity_kernel_avx2.cpp, gravity_kernel_sse2.cpp,
+// gravity_kernel_neon.cpp, each including its layer, wide_<target>.h, then
+// this file): every pair's
 // pull, and the velocity chains they feed, in vector registers.
 //
 // What it computes. For every pair (i, j > i) the four single-precision
@@ -10,28 +11,28 @@
 // the planets above it, column by column.
 //
 // How. The rows are taken eight at a time, in passes of the layer's
-// kPassQuads fours (one pass of eight on AVX2, two of four on NEON).
-// Within a block, the pulls of the
-// pairs among its own eight planets (a triangle of 28) are taken as a step of
-// eight columns, like the rest, and then applied eight planets at a time,
-// each planet's in pair order (one by one altogether in a last block of
-// fewer than eight). The rest of the block is a rectangle, eight rows against
-// every higher column: one step per column computes its eight pairs with the
-// rows in the lanes, so the eight rows' own chains run side by side in
-// registers. The pulls on the column planets are turned (4 x 4 transposes)
-// four columns at a time as they are made, so that each higher planet then
-// takes the block's eight pulls in row order, twenty-four planets at a time.
-// A column's steps are spread over four steps of the loop (squares, square
-// roots, division, pulls), so that the divider is fed with inputs that are
-// ready; its pulls are applied before their check is known, and the rare
-// column whose check is set applies the divided pulls again to the rows'
-// velocities as they were.
+// kPassQuads fours (one pass of eight on AVX2, two of four on SSE2 and NEON).
+// Within a block, the pulls of the pairs among its own eight planets (a
+// triangle of 28) are taken as a step of eight columns, like the rest, and
+// then applied eight planets at a time, each planet's in pair order (one by
+// one altogether in a last block of fewer than eight). The rest of the block
+// is a rectangle, eight rows against every higher column: one step per column
+// computes its eight pairs with the rows in the lanes, so the eight rows' own
+// chains run side by side in registers. The pulls on the column planets are
+// turned (4 x 4 transposes) four columns at a time as they are made, so that
+// each higher planet then takes the block's eight pulls in row order,
+// kHigherQuads fours at a time. A column's steps are spread over four steps
+// of the loop (squares, square roots, division, pulls), so that the divider
+// is fed with inputs that are ready; on AVX2 its pulls are applied before
+// their check is known, and the rare column whose check is set applies the
+// divided pulls again to the rows' velocities as they were
+// (kApplyBeforeCheck; on SSE2 and NEON they are applied after it).
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
 // same operands in the same order, with these differences, none of which can
 // change a stored bit:
 // - dx * dx + dy * dy and t * a + v are done with the layer's MulAdd, fused
-//   on AVX2 and NEON, a product and a sum elsewhere. Both
+//   on AVX2 and NEON, a product and a sum on SSE2. Both
 //   products are exact in double (two floats), so fusing skips a rounding
 //   that had nothing to round.
 // - The pulls on the column planets are kept negated (-B = G m_i in place of
@@ -39,7 +40,7 @@
 //   the same number.
 // - The distance d and the shortcut pulls are narrowed to float by the
 //   layer's RoundToFloat: on AVX2 Dekker's split (s = v (2^29 + 1), then
-//   s - (s - v)), on NEON the two conversions. The split gives the nearest
+//   s - (s - v)), on SSE2 and NEON the two conversions. The split gives the nearest
 //   double with 24
 //   significant bits, ties to even, which is the nearest float for every v
 //   whose float is normal or zero, signs of zeros included. The range proof
@@ -561,11 +562,12 @@ TARVENNIX_WIDE RectangleResult PullOwnBlock(GravityColumns& c, int first, double
 }
 
 // The block's pulls on the planets j in [from, n), each taking the eight rows
-// in order: twenty-four planets at a time, two chains (x and y) of four each,
-// from the rectangle's turned pulls, narrowed as its kSplitChains says; then
-// the fours that are left, then the planets past the last four one by one.
-// The frame times are read from memory, so that the twelve chains and the
-// split's constant keep to the registers.
+// in order: the layer's kHigherQuads fours at a time (twenty-four planets on
+// AVX2), two chains (x and y) of four each, from the rectangle's turned
+// pulls, narrowed as its kSplitChains says; then the fours that are left,
+// then the planets past the last four one by one. The frame times are
+// written to memory and read from there, so that on AVX2 its twelve chains
+// and the split's constant keep to the registers.
 template <bool kSplitChains, int kQuads>
 TARVENNIX_WIDE inline void PullHigherQuads(GravityColumns& c, int j) {
   alignas(32) double t[kQuads][4];
@@ -595,8 +597,8 @@ TARVENNIX_WIDE inline void PullHigherQuads(GravityColumns& c, int j) {
     StoreNarrowed(c.vy + j + 4 * q, vy[q]);
   }
 }
-// The fours left after the groups of twenty-four (quads of them, fewer than
-// six), all in one call, so that their chains run side by side.
+// The fours left after the groups of kHigherQuads (quads of them, fewer
+// than kHigherQuads), all in one call, so that their chains run side by side.
 template <bool kSplitChains, int kQuads = kHigherQuads - 1>
 TARVENNIX_WIDE inline void PullLastQuads(GravityColumns& c, int j, int quads) {
   if (quads == kQuads) {

@@ -137,3 +137,7 @@ ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);
 // without a block's own step.
 bool PullAllPairsNeon(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+// The same on SSE2 (gravity_kernel_sse2.cpp, x86-64 only), for processors
+// without AVX2, likewise by conversion.
+bool PullAllPairsSse2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);

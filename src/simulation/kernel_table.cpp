@@ -8,6 +8,8 @@
 // row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS).
 extern const PhysicsKernels kBaselineKernels;
 #if defined(TARVENNIX_AVX2_KERNELS)
+extern const PhysicsKernels kSse2Kernels;
+extern const PhysicsKernels kSse2NoOwnBlockKernels;
 extern const PhysicsKernels kAvx2Kernels;
 extern const PhysicsKernels kAvx2ByConversionKernels;
 extern const PhysicsKernels kAvx2NoOwnBlockKernels;
@@ -37,6 +39,7 @@ bool HasAvx2() {
 const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
+    {&kSse2Kernels, Always, false},           {&kSse2NoOwnBlockKernels, Always, true},
     {&kAvx2Kernels, HasAvx2, false},          {&kAvx2ByConversionKernels, HasAvx2, true},
     {&kAvx2NoOwnBlockKernels, HasAvx2, true},
 #endif
@@ -91,6 +94,10 @@ const char* KernelPathName(KernelPath path) {
       return "avx2-by-conversion";
     case KernelPath::Avx2NoOwnBlock:
       return "avx2-no-own-block";
+    case KernelPath::Sse2:
+      return "sse2";
+    case KernelPath::Sse2NoOwnBlock:
+      return "sse2-no-own-block";
     case KernelPath::Neon:
       return "neon";
     case KernelPath::NeonNoOwnBlock:
