@@ -281,7 +281,9 @@ enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
 // The loop is pipelined by hand: each step takes the squared distances of
 // column j + 3, the square roots of column j + 2, the division of column
 // j + 1 and the pulls of column j, so the divider always has work whose
-// inputs are ready.
+// inputs are ready. (Without it, or with two steps, every target executes
+// fewer instructions and takes longer: on SSE2 1.6 and 1.25 times the time;
+// docs/performance.md.)
 // kOwnBlock: the columns are the block's own eight planets (from = first,
 // n = first + 8), of which column b + 1 .. 7 pairs with row b. Then the pulls
 // of those pairs are only kept, the rows' in own[column - first][x or y]
