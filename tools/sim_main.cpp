@@ -10,7 +10,8 @@
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
 // and scatter one more line: the next value rand() returns. --kernels=PATH
 // runs one path of the kernel table (baseline; on x86-64 avx2, or one of its
-// test-only rows avx2-by-conversion and avx2-no-own-block) instead of
+// test-only rows avx2-by-conversion and avx2-no-own-block; on aarch64 neon,
+// or its test-only row neon-no-own-block) instead of
 // the processor's choice, and --plain the plain pair loops
 // (reference_passes.h) in place of the program's passes; the results are the
 // same to the bit either way. kernels writes the name of each path of this

@@ -7,7 +7,7 @@
 #include "simulation/range_proof.h"
 
 // What the gravity pass (gravity_pass.cpp) and its kernels
-// (gravity_kernel_general.cpp, gravity_kernel_avx2.cpp, kernel_bodies.h)
+// (gravity_kernel_general.cpp, gravity_fast_path.h, kernel_bodies.h)
 // share: the columns they work on, the shortcut formula and its checks, and
 // the kernels' entry points. The proof that a frame may take the fast path
 // is range_proof.h's.
@@ -111,7 +111,8 @@ inline std::uint64_t AnyNearFloatBoundary(const ShortcutPulls& p) {
 // the divided ones, pairs whose pull is not finite left alone.
 void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 
-// The AVX2 fast path (gravity_kernel_avx2.cpp, x86-64 only), the kernel
+// The fast path on AVX2 (gravity_fast_path.h built by gravity_kernel_avx2.cpp,
+// x86-64 only), the kernel
 // table's pullAllPairs on that path, for frames where PullsStayInRange
 // holds: the pulls of every pair, added to c.vx and c.vy in pair order,
 // exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
@@ -131,3 +132,12 @@ bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopA
 bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The range proof's bounds on that path, eight planets a step.
 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);
+// The same fast path on NEON (gravity_kernel_neon.cpp, aarch64 only), where
+// the chains always narrow by conversion (splitChains is not read), and
+// without a block's own step.
+bool PullAllPairsNeon(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+// The same on SSE2 (gravity_kernel_sse2.cpp, x86-64 only), for processors
+// without AVX2, likewise by conversion.
+bool PullAllPairsSse2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);

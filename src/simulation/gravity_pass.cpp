@@ -9,7 +9,7 @@
 // takes one of two paths:
 //
 // - The kernel path's fast path, where it has one (on x86-64 with AVX2,
-//   gravity_kernel_avx2.cpp), for frames whose pulls PullsStayInRange shows
+//   gravity_fast_path.h), for frames whose pulls PullsStayInRange shows
 //   in advance to stay well inside the range of floats: nearly every frame
 //   of a run.
 // - The general path (gravity_kernel_general.cpp) for every other frame and

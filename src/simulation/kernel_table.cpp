@@ -4,12 +4,19 @@
 
 // The rows, one per file of kernels: the baseline in kernels_baseline.cpp,
 // built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build
-// compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only.
+// compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only; the NEON
+// row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS).
 extern const PhysicsKernels kBaselineKernels;
 #if defined(TARVENNIX_AVX2_KERNELS)
+extern const PhysicsKernels kSse2Kernels;
+extern const PhysicsKernels kSse2NoOwnBlockKernels;
 extern const PhysicsKernels kAvx2Kernels;
 extern const PhysicsKernels kAvx2ByConversionKernels;
 extern const PhysicsKernels kAvx2NoOwnBlockKernels;
+#endif
+#if defined(TARVENNIX_NEON_KERNELS)
+extern const PhysicsKernels kNeonKernels;
+extern const PhysicsKernels kNeonNoOwnBlockKernels;
 #endif
 
 namespace {
@@ -32,9 +39,12 @@ bool HasAvx2() {
 const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
-    {&kAvx2Kernels, HasAvx2, false},
-    {&kAvx2ByConversionKernels, HasAvx2, true},
+    {&kSse2Kernels, Always, false},           {&kSse2NoOwnBlockKernels, Always, true},
+    {&kAvx2Kernels, HasAvx2, false},          {&kAvx2ByConversionKernels, HasAvx2, true},
     {&kAvx2NoOwnBlockKernels, HasAvx2, true},
+#endif
+#if defined(TARVENNIX_NEON_KERNELS)
+    {&kNeonKernels, Always, false},           {&kNeonNoOwnBlockKernels, Always, true},
 #endif
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
@@ -84,6 +94,14 @@ const char* KernelPathName(KernelPath path) {
       return "avx2-by-conversion";
     case KernelPath::Avx2NoOwnBlock:
       return "avx2-no-own-block";
+    case KernelPath::Sse2:
+      return "sse2";
+    case KernelPath::Sse2NoOwnBlock:
+      return "sse2-no-own-block";
+    case KernelPath::Neon:
+      return "neon";
+    case KernelPath::NeonNoOwnBlock:
+      return "neon-no-own-block";
   }
   return "?";
 }

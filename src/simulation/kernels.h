@@ -22,6 +22,10 @@ enum class KernelPath {
   // ForceKernelPath. Each gives the same stored values as every other path.
   Avx2ByConversion,  // every velocity sum narrowed by conversion, none by the split
   Avx2NoOwnBlock,    // a block's own pairs one at a time (PullTriangle)
+  Sse2,              // any x86-64: its fast path, for processors without AVX2
+  Sse2NoOwnBlock,    // the SSE2 path, a block's own pairs one at a time
+  Neon,              // aarch64, whose Advanced SIMD every processor has
+  NeonNoOwnBlock,    // the NEON path, a block's own pairs one at a time
 };
 
 struct PhysicsKernels {
@@ -61,5 +65,5 @@ bool ForceKernelPath(KernelPath path);
 
 // The path's name, as tarvennix-sim's --kernels= takes it.
 const char* KernelPathName(KernelPath path);
-// The path named name ("baseline", "avx2") in this build; false for any other.
+// The path named name ("baseline", "avx2", "neon") in this build; false for any other.
 bool KernelPathFromName(const char* name, KernelPath& path);

@@ -1,6 +1,6 @@
 // The AVX2 row of the kernel table, built on x86-64 only: the loops of
-// kernel_bodies.h built for AVX2, and the hand-written fast path of
-// gravity_kernel_avx2.cpp.
+// kernel_bodies.h built for AVX2, and the fast path of gravity_fast_path.h
+// built over the layer's AVX2 definitions (gravity_kernel_avx2.cpp).
 #define TARVENNIX_KERNEL_TARGET __attribute__((target("avx2,fma")))
 #include "simulation/kernel_bodies.h"
 #include "simulation/kernels.h"

@@ -45,7 +45,7 @@ inline bool PullsStayInRange(const ColumnBounds& bounds, double G) {
 
 // True, for a frame whose pull range is proven, when every sum t * a + v of
 // a velocity chain through the pulls of pairs that do not overlap narrows to
-// the same float by Dekker's split (SplitToFloat in gravity_kernel_avx2.cpp)
+// the same float by Dekker's split (RoundToFloat in wide_avx2.h)
 // as by conversion: when no partial sum of n - 1 pulls can come near the
 // largest float, and when every t * a that is not zero is at least 2^-101,
 // so that t * a and v are whole multiples of 2^-149, the smallest float,

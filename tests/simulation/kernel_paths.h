@@ -7,7 +7,8 @@
 
 #include "simulation/kernels.h"
 
-// Every kernel path this build has: the baseline, and on x86-64 the AVX2 one.
+// Every kernel path this build has: the baseline, and on x86-64 the SSE2 and
+// AVX2 ones, on aarch64 the NEON one, each with its test-only rows.
 inline std::vector<KernelPath> BuiltKernelPaths() {
   std::vector<KernelPath> paths;
   for (int i = 0; i < BuiltKernelPathCount(); ++i) paths.push_back(BuiltKernelPath(i));

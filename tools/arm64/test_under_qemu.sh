@@ -26,8 +26,9 @@ export GALLIUM_DRIVER=softpipe
 
 suite unit_tests.arm64 900 "$arm64/tests/unit_tests" --gtest_brief=1
 suite draw_tests.arm64 900 "$arm64/tests/draw_tests" --gtest_brief=1
-# Its only kernel path is the baseline: no second path to compare with.
-suite driver_tests.arm64 900 "$arm64/tests/driver_tests" --gtest_brief=1 --gtest_filter=-CrossBuild.EveryKernelPath*
+# Its kernel paths (the baseline, NEON and NEON's test-only row) step the
+# same tables to the same bytes, as on x86-64.
+suite driver_tests.arm64 900 "$arm64/tests/driver_tests" --gtest_brief=1
 TARVENNIX_SIM_EXE="$arm64/tarvennix-sim" suite driver_tests 900 "$native/tests/driver_tests" --gtest_brief=1
 TARVENNIX_PROGRAM_EXE="$arm64/tarvennix" suite program_tests 900 "$native/tests/program_tests" --gtest_brief=1 \
   --gtest_filter='ProgramTest.TwoRunsAsAUserMeetsThem:ProgramTest.EndOfInput*:ProgramWithoutDisplay.*:CameraProgramTest.EachWheelNotch*'

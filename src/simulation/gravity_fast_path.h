@@ -1,0 +1,701 @@
+// The gravity pass's fast path, written once over the wide-vector layer and
+// built once per target (gravity_kernel_avx2.cpp, gravity_kernel_sse2.cpp,
+// gravity_kernel_neon.cpp, each including its layer, wide_<target>.h, then
+// this file): every pair's
+// pull, and the velocity chains they feed, in vector registers.
+//
+// What it computes. For every pair (i, j > i) the four single-precision
+// pulls ax, ay (on i) and bx, by (on j), and each planet's velocity as the
+// chain of single-precision sums t * a + v in the order of the plain pair
+// loop: first the pulls of the planets below it, row by row, then those of
+// the planets above it, column by column.
+//
+// How. The rows are taken eight at a time, in passes of the layer's
+// kPassQuads fours (one pass of eight on AVX2, two of four on SSE2 and NEON).
+// Within a block, the pulls of the pairs among its own eight planets (a
+// triangle of 28) are taken as a step of eight columns, like the rest, and
+// then applied eight planets at a time, each planet's in pair order (one by
+// one altogether in a last block of fewer than eight). The rest of the block
+// is a rectangle, eight rows against every higher column: one step per column
+// computes its eight pairs with the rows in the lanes, so the eight rows' own
+// chains run side by side in registers. The pulls on the column planets are
+// turned (4 x 4 transposes) four columns at a time as they are made, so that
+// each higher planet then takes the block's eight pulls in row order,
+// kHigherQuads fours at a time. A column's steps are spread over four steps
+// of the loop (squares, square roots, division, pulls), so that the divider
+// is fed with inputs that are ready; on AVX2 its pulls are applied before
+// their check is known, and the rare column whose check is set applies the
+// divided pulls again to the rows' velocities as they were
+// (kApplyBeforeCheck; on SSE2 and NEON they are applied after it).
+//
+// Why it is exact. Every value the plain loop stores is formed here from the
+// same operands in the same order, with these differences, none of which can
+// change a stored bit:
+// - dx * dx + dy * dy and t * a + v are done with the layer's MulAdd, fused
+//   on AVX2 and NEON, a product and a sum on SSE2. Both
+//   products are exact in double (two floats), so fusing skips a rounding
+//   that had nothing to round.
+// - The pulls on the column planets are kept negated (-B = G m_i in place of
+//   B), and their chains subtract them: t * (-b) + v and -(t * b) + v are
+//   the same number.
+// - The distance d and the shortcut pulls are narrowed to float by the
+//   layer's RoundToFloat: on AVX2 Dekker's split (s = v (2^29 + 1), then
+//   s - (s - v)), on SSE2 and NEON the two conversions. The split gives the nearest
+//   double with 24
+//   significant bits, ties to even, which is the nearest float for every v
+//   whose float is normal or zero, signs of zeros included. The range proof
+//   keeps those values there. The chains' sums narrow by the split too on
+//   frames where ChainSumsNarrowBySplit shows that no sum can come near the
+//   largest float and that a sum below the normal floats is a float already,
+//   until the first pair that overlaps (whose pull no proof bounds); from
+//   that block on, and on every other frame, they narrow by conversion. (On
+//   a target whose RoundToFloat is the conversion, kSplitRounds is false and
+//   every chain narrows by conversion.)
+// - dx * A / d / d / d becomes dx * (A * (1 / d^3)). The two differ by a few
+//   units in the last place of a double, and they narrow to the same float
+//   unless the shortcut lies near a halfway point between two floats. Every
+//   column step checks its pulls for that (the layer's HalfwayCheck: the low
+//   32 bits of each pull, an add and an and, a min and a compare) and divides again, pair by pair, the
+//   pairs that are near. The pass runs only on frames where PullsStayInRange
+//   has shown that no pull of a pair that does not overlap can overflow or
+//   leave the normal floats, so for such a pair nearness to a halfway point
+//   is the only way the two could differ.
+// The same square root gives the merge test's distance, so the kernel also
+// knows which pairs overlap. Those are not covered by the range proof (a
+// merge pass can leave such a pair at any distance, even 0), so they are
+// divided pair by pair as well; a pair whose divided pull is not finite
+// sends its block to the general path, which leaves that pair alone as the
+// plain loop does. Asked to stop at an overlap (stopAtOverlap), the kernel
+// returns false at the first pair that overlaps instead: that is how a frame
+// learns that it has something to merge (GravityPassIfNothingMerges).
+//
+// How it is tested. tests/simulation/gravity_kernel_test.cpp and
+// fast_passes_test.cpp run every row of the kernel table against the plain
+// pair loops, bit for bit: the baseline, this path on each target, and this
+// path with the split (where the target has it) or a block's own step left
+// out (kernels.h), natively, under Wine and under qemu for aarch64, so that each is reached
+// on purpose and so is what takes its place: pairs worked out by hand, a
+// chain step on a double rounding tie and a distance on a tie between two
+// floats, each placed in every region of a block (the rows the lanes hold out
+// of order among them); pairs found where the shortcut rounds the other way,
+// there and in a last block of fewer than eight, for equal masses and
+// unequal, each also mirrored across the diagonal so that the pull that
+// rounds the other way is an x pull once and a y pull once; frames that fail
+// the range proof, among them pulls below the normal floats; frames whose
+// velocity sums the split could not narrow (a tiny frame time, a speed at the
+// largest float, an overlapping pair's pull past it); overlapping and stacked
+// pairs; merging frames; thousands of scattered and clustered planets over
+// many frames.
+//
+// The layer. Each target's header (wide_avx2.h, wide_neon.h) defines, in
+// namespace wide, TARVENNIX_WIDE (the target attribute every function here
+// carries), and:
+// - kPassQuads: the rows of a pass, in fours; kSplitRounds: whether
+//   RoundToFloat is the split (and so differs from ConvertToFloat for sums
+//   below the normal floats); kApplyBeforeCheck: whether a column's pulls go
+//   into the chains before its check is known (keeping the velocities as
+//   they were, for the rare column whose check is set) or after;
+// - Quad, four doubles, and Floats, four floats, with loads and stores
+//   (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd (a * b + c,
+//   only ever called where a * b is exact), NegMulAdd (c - a * b, the
+//   same), Negate, Greater, Or, Select (masks are all ones in a lane),
+//   LaneBits (a bit per lane), ConvertToFloat and RoundToFloat (and
+//   RoundBothToFloat, two chains' sums side by side), Transpose (4 x 4);
+// - kHigherQuads: the fours of higher planets whose chains run side by side;
+// - Near, HalfwayCheck of a pass's four pulls, with AnyNearOrSet and
+//   NearRows (a bit per row of the pass).
+// Not a header to include anywhere else.
+#pragma once
+
+#ifndef TARVENNIX_WIDE
+#error "a fast path's file includes its wide-vector layer before gravity_fast_path.h"
+#endif
+
+#include <type_traits>
+
+#include "simulation/gravity_kernels.h"
+#include "simulation/pair_formulas.h"
+
+namespace {
+namespace fast {
+
+using namespace wide;
+
+constexpr int kRows = GravityColumns::kRowBlock;
+constexpr int kPassRows = 4 * kPassQuads;
+constexpr int kPasses = kRows / kPassRows;
+static_assert(kPasses * kPassRows == kRows);
+
+// A quantity for the rows of a pass, in double.
+struct Rows {
+  Quad q[kPassQuads];
+};
+
+// f(h) for each four h of a pass, and a Rows of the results: written out
+// for each h, with no loop, so that the compiler keeps each four in
+// registers from the start.
+template <class F, int... kH>
+TARVENNIX_WIDE inline Rows EachOf(F f, std::integer_sequence<int, kH...>) {
+  return Rows{{f(std::integral_constant<int, kH>{})...}};
+}
+template <class F>
+TARVENNIX_WIDE inline Rows Each(F f) {
+  return EachOf(f, std::make_integer_sequence<int, kPassQuads>{});
+}
+template <class F, int... kH>
+TARVENNIX_WIDE inline void ForEachOf(F f, std::integer_sequence<int, kH...>) {
+  (f(std::integral_constant<int, kH>{}), ...);
+}
+template <class F>
+TARVENNIX_WIDE inline void ForEach(F f) {
+  ForEachOf(f, std::make_integer_sequence<int, kPassQuads>{});
+}
+TARVENNIX_WIDE inline Rows LoadRows(const float* p) {
+  return Each([&](auto h) TARVENNIX_WIDE { return LoadWidened(p + 4 * h); });
+}
+TARVENNIX_WIDE inline void StoreRows(float* p, const Rows& v) {
+  ForEach([&](auto h) TARVENNIX_WIDE { StoreNarrowed(p + 4 * h, v.q[h]); });
+}
+TARVENNIX_WIDE inline void StoreRows(double* p, const Rows& v) {
+  ForEach([&](auto h) TARVENNIX_WIDE { Store(p + 4 * h, v.q[h]); });
+}
+TARVENNIX_WIDE inline Rows LoadRows(const double* p) {
+  return Each([&](auto h) TARVENNIX_WIDE { return Load(p + 4 * h); });
+}
+
+// A velocity chain's sum t * a + v rounded to a float: by RoundToFloat on a
+// frame for which ChainSumsNarrowBySplit holds (kSplitChains), by
+// conversion otherwise.
+template <bool kSplitChains>
+TARVENNIX_WIDE inline Quad NarrowSum(Quad v) {
+  if constexpr (kSplitChains) {
+    return RoundToFloat(v);
+  } else {
+    return ConvertToFloat(v);
+  }
+}
+
+static_assert((2 * kHalfwayWindow & (2 * kHalfwayWindow - 1)) == 0);
+
+TARVENNIX_WIDE inline float Accumulate(float v, float t, float a) {
+  return static_cast<float>(static_cast<double>(t) * a + v);
+}
+
+// The pairs among the rows first .. first + rows - 1 themselves, one by one.
+// A pair that overlaps is outside the range proof and is divided; one whose
+// divided pull is not finite is left alone, as the plain loop leaves it.
+// With stopAtOverlap, a pair that overlaps stops the pass instead: false.
+TARVENNIX_WIDE bool PullTriangle(GravityColumns& c, int first, int rows, double G, bool stopAtOverlap) {
+  const int end = first + rows;
+  for (int i = first; i < end; ++i) {
+    const double B = -G * c.m[i];
+    for (int j = i + 1; j < end; ++j) {
+      const ShortcutPulls p = Shortcut(c.x[j], c.y[j], c.A[j], c.x[i], c.y[i], B);
+      PairPull pull{static_cast<float>(p.ax), static_cast<float>(p.ay), static_cast<float>(p.bx),
+                    static_cast<float>(p.by)};
+      const bool overlaps = c.rd[i] + c.r[j] > p.distance;
+      if (overlaps && stopAtOverlap) return false;
+      if ((overlaps | NearHalfway(p.ax) | NearHalfway(p.ay) | NearHalfway(p.bx) | NearHalfway(p.by)) &&
+          !ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull))
+        continue;
+      c.vy[i] = Accumulate(c.vy[i], c.t[i], pull.ay);
+      c.vx[i] = Accumulate(c.vx[i], c.t[i], pull.ax);
+      c.vy[j] = Accumulate(c.vy[j], c.t[j], pull.by);
+      c.vx[j] = Accumulate(c.vx[j], c.t[j], pull.bx);
+    }
+  }
+  return true;
+}
+
+// The divided pulls of the rows first + b against column j for every b in
+// rows (a bit per row of the pass), written over the shortcut's in out, the
+// column's pulls negated: for the rows whose shortcut came near a halfway
+// point or whose pair overlaps. False when one of them is not finite.
+bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, double G,
+                 double (&out)[4][kPassRows]) {
+  for (int b = 0; b < kPassRows; ++b) {
+    if ((rows >> b & 1) == 0) continue;
+    const int i = first + b;
+    PairPull pull;
+    if (!ComputePairPull(c.x[i], c.y[i], c.m[i], c.x[j], c.y[j], c.m[j], G, pull)) return false;
+    out[0][b] = pull.ax;
+    out[1][b] = pull.ay;
+    out[2][b] = -pull.bx;
+    out[3][b] = -pull.by;
+  }
+  return true;
+}
+
+// The rectangle's pulls on the four planets from j (a multiple of four),
+// kept planet by planet in higherX, higherY, turned so that each row's pulls
+// on the four lie side by side: turnedX[j / 4][row], turnedY likewise.
+TARVENNIX_WIDE inline void TurnQuad(GravityColumns& c, int j) {
+  for (int half = 0; half < 2; ++half) {
+    Quad x[4], y[4], tx[4], ty[4];
+    for (int k = 0; k < 4; ++k) {
+      x[k] = Load(c.higherX[j + k] + 4 * half);
+      y[k] = Load(c.higherY[j + k] + 4 * half);
+    }
+    Transpose(x, tx);
+    Transpose(y, ty);
+    for (int b = 0; b < 4; ++b) {
+      Store(c.turnedX[j / 4][4 * half + b], tx[b]);
+      Store(c.turnedY[j / 4][4 * half + b], ty[b]);
+    }
+  }
+}
+
+// The squared distances of the rows to a column from their coordinate
+// differences, the distances, and the merge test of each pair (all ones in
+// a lane where it overlaps), with the rows' radii ri and the column's rj.
+TARVENNIX_WIDE inline Rows SquaredDistances(const Rows& dx, const Rows& dy) {
+  return Each([&](auto h) TARVENNIX_WIDE { return MulAdd(dy.q[h], dy.q[h], Mul(dx.q[h], dx.q[h])); });
+}
+TARVENNIX_WIDE inline Rows SquareRoots(const Rows& squares) {
+  return Each([&](auto h) TARVENNIX_WIDE { return Sqrt(squares.q[h]); });
+}
+TARVENNIX_WIDE inline Rows Overlapping(const Rows& ri, Quad rj, const Rows& s) {
+  return Each([&](auto h) TARVENNIX_WIDE { return Greater(Add(ri.q[h], rj), s.q[h]); });
+}
+// The rows of those, a bit each.
+TARVENNIX_WIDE inline unsigned RowBits(const Rows& lanes) {
+  unsigned bits = 0;
+  ForEach([&](auto h) TARVENNIX_WIDE { bits |= LaneBits(lanes.q[h]) << 4 * h; });
+  return bits;
+}
+
+// Rows first .. first + 7 against every column j in [from, n): the rows'
+// own chains, and the pulls on the columns kept, negated, in higherX, higherY.
+// kGeneralPath, with the rows' velocities untouched, when a pair at distance
+// 0 (or so close that its pull is not finite) means the block must leave that
+// pair alone; kOverlap, with stopAtOverlap, when a pair overlaps.
+//
+// kSplitChains: the rows' chains narrow by the split. A pair that overlaps
+// has a pull that the proof of that does not bound; at the first one the
+// step returns kNarrowByConversion, and the pass takes the block again, its
+// rows' velocities as they were, and the rest of the frame, narrowing by
+// conversion.
+enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
+//
+// One pass: the rows first + pass * kPassRows onwards, kPassRows of them.
+// The loop is pipelined by hand: each step takes the squared distances of
+// column j + 3, the square roots of column j + 2, the division of column
+// j + 1 and the pulls of column j, so the divider always has work whose
+// inputs are ready. (Without it, or with two steps, every target executes
+// fewer instructions and takes longer: on SSE2 1.6 and 1.25 times the time;
+// docs/performance.md.)
+// kOwnBlock: the columns are the block's own eight planets (from = first,
+// n = first + 8), of which column b + 1 .. 7 pairs with row b. Then the pulls
+// of those pairs are only kept, the rows' in own[column - first][x or y]
+// and the columns' in higherX, higherY, for PullOwnBlock to apply in pair
+// order; the other lanes (a planet with itself, and each pair a second time)
+// are never looked at.
+template <bool kOwnBlock, bool kSplitChains, int pass>
+TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, int from, int n, double G,
+                                                 bool stopAtOverlap, double (*own)[2][kRows]) {
+  const int rowsFirst = first + kPassRows * pass;
+  // The rows' coordinates in fours: the differences are taken and widened
+  // four by four, with no shuffle across them.
+  Floats xi[kPassQuads], yi[kPassQuads];
+  ForEach([&](auto h) TARVENNIX_WIDE {
+    xi[h] = LoadFloats(c.x + rowsFirst + 4 * h);
+    yi[h] = LoadFloats(c.y + rowsFirst + 4 * h);
+  });
+  const Rows ri = LoadRows(c.r + rowsFirst);
+  const Rows ti = LoadRows(c.t + rowsFirst);
+  const Rows mi = LoadRows(c.m + rowsFirst);
+  // -B = G m_i: the pulls on the columns are kept negated.
+  const Quad plusG = Broadcast(G);
+  const Rows minusB = Each([&](auto h) TARVENNIX_WIDE { return Mul(plusG, mi.q[h]); });
+  Rows vx = LoadRows(c.vx + rowsFirst);
+  Rows vy = LoadRows(c.vy + rowsFirst);
+  // One division a pair: 1 / d^3 serves both A and -B.
+  const Quad one = Broadcast(1.0);
+  // The rings below are filled ahead of their use; set to zero
+  // here only because the compiler cannot follow that through the loop's
+  // copies. The merge test of a column's pairs, [column & 3]: in a block's
+  // own step, overlaps holds the rows whose pair overlaps, a bit each; in
+  // the rectangle, overlapping holds all ones in a lane where the pair of
+  // a row in that lane of any four of the pass does (which rows, the rare
+  // step that needs it works out again).
+  unsigned overlaps[4] = {};
+  alignas(32) double overlapping[4][4] = {};
+
+  // The coordinate differences of a column, kept for the three steps between
+  // its squares and its pulls.
+  alignas(32) double differences[4][2][kPassRows] = {};  // [column & 3][dx, dy][row]
+
+  // The squared distances of column j, whose slot is j & 3, its differences
+  // kept.
+  auto squares = [&](int j, int slot) TARVENNIX_WIDE __attribute__((always_inline)) {
+    const Floats xj = BroadcastFloat(c.x + j), yj = BroadcastFloat(c.y + j);
+    const Rows dx = Each([&](auto h) TARVENNIX_WIDE { return WidenDifference(xj, xi[h]); });
+    const Rows dy = Each([&](auto h) TARVENNIX_WIDE { return WidenDifference(yj, yi[h]); });
+    StoreRows(differences[slot][0], dx);
+    StoreRows(differences[slot][1], dy);
+    return SquaredDistances(dx, dy);
+  };
+  // Their square roots, and the merge test; c.rd of the padding columns past
+  // n is not a number, so they never count as overlapping.
+  auto roots = [&](int j, int slot, const Rows& squared) TARVENNIX_WIDE __attribute__((always_inline)) {
+    const Rows s = SquareRoots(squared);
+    const Rows overlap = Overlapping(ri, BroadcastLoad(c.rd + j), s);
+    if constexpr (kOwnBlock) {
+      overlaps[slot] = RowBits(overlap);
+    } else {
+      Quad any = overlap.q[0];
+      ForEach([&](auto h) TARVENNIX_WIDE {
+        if constexpr (h > 0) any = Or(any, overlap.q[h]);
+      });
+      Store(overlapping[slot], any);
+    }
+    return s;
+  };
+  // 1 / d^3 with d the distance stored as a float.
+  auto inverseCubes = [&](const Rows& s) TARVENNIX_WIDE {
+    return Each([&](auto h) TARVENNIX_WIDE {
+      const Quad d = RoundToFloat(s.q[h]);
+      return Div(one, Mul(Mul(d, d), d));
+    });
+  };
+
+  // The pipeline, column by column: at the step for column j
+  //   stage 1  the squared distances of column j + 3 (`squaredNext`),
+  //   stage 2  their square roots for column j + 2 (`later`),
+  //   stage 3  the division 1 / d^3 of column j + 1 (`nextInverse`),
+  //   stage 4  the pulls of column j and the rows' chain steps (`inverse`).
+  // A processor that retires in order holds up everything after an
+  // instruction that waits long; a square root whose inputs are ready when
+  // it issues (stage 1 a step before it) waits only on the divider.
+  // The coordinate differences of a column wait in differences[column & 3]
+  // from stage 1 to stage 4, three steps later; its overlap mask waits in
+  // overlaps[column & 3] from stage 2. Before the loop, the stages of the
+  // first three columns are filled.
+  Rows next = roots(from, 0, squares(from, 0));
+  Rows inverse = inverseCubes(next);
+  next = roots(from + 1, 1, squares(from + 1, 1));
+  Rows squaredNext = squares(from + 2, 2);
+  // The step for column j, whose place in the rings of four is slot = j & 3:
+  // a constant in each of the four copies of it in the loop below.
+  auto step = [&](int j, auto slotConstant) TARVENNIX_WIDE __attribute__((always_inline)) {
+    constexpr int slot = decltype(slotConstant)::value;
+    const Rows later = roots(j + 2, (slot + 2) & 3, squaredNext);
+    squaredNext = squares(j + 3, (slot + 3) & 3);
+    const Rows nextInverse = inverseCubes(next);
+    next = later;
+
+    const Rows dx = LoadRows(differences[slot][0]);
+    const Rows dy = LoadRows(differences[slot][1]);
+    const Quad A = BroadcastLoad(c.A + j);
+    // Each operation for every four of the pass before the next: the order
+    // the registers are allocated best in.
+    const Rows k = Each([&](auto h) TARVENNIX_WIDE { return Mul(A, inverse.q[h]); });  // A * (1 / d^3)
+    const Rows ax = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], k.q[h]); });
+    const Rows ay = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], k.q[h]); });
+    const Rows kb = Each([&](auto h) TARVENNIX_WIDE { return Mul(minusB.q[h], inverse.q[h]); });
+    const Rows bx = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], kb.q[h]); });
+    const Rows by = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], kb.q[h]); });
+    // pbx, pby: the column's pulls, negated.
+    const Rows pax = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ax.q[h]); });
+    const Rows pay = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ay.q[h]); });
+    const Rows pbx = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(bx.q[h]); });
+    const Rows pby = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(by.q[h]); });
+    const Near near = HalfwayCheck(ax.q, ay.q, bx.q, by.q);
+    inverse = nextInverse;
+
+    unsigned nearRows = 0, overlapRows = 0;
+    bool flagged;
+    if constexpr (kOwnBlock) {
+      // The rows of the pass this column pairs with.
+      const unsigned rowsBelow = ((1u << (j - first)) - 1) >> (kPassRows * pass) & ((1u << kPassRows) - 1);
+      nearRows = NearRows(near) & rowsBelow;
+      overlapRows = overlaps[slot] & rowsBelow;
+      flagged = (nearRows | overlapRows) != 0;
+    } else {
+      flagged = AnyNearOrSet(near, Load(overlapping[slot]));
+    }
+    // The pulls on the rows go into their chains from vxFrom, vyFrom; the
+    // column's are kept.
+    auto apply = [&](const Rows& vxFrom, const Rows& vyFrom, const Rows& rowX, const Rows& rowY,
+                     const Rows& columnX, const Rows& columnY) TARVENNIX_WIDE __attribute__((always_inline)) {
+      if constexpr (kOwnBlock) {
+        StoreRows(own[j - first][0] + kPassRows * pass, rowX);
+        StoreRows(own[j - first][1] + kPassRows * pass, rowY);
+      } else {
+        ForEach([&](auto h) TARVENNIX_WIDE {
+          vy.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowY.q[h], vyFrom.q[h]));
+        });
+        ForEach([&](auto h) TARVENNIX_WIDE {
+          vx.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowX.q[h], vxFrom.q[h]));
+        });
+      }
+      StoreRows(c.higherX[j] + kPassRows * pass, columnX);
+      StoreRows(c.higherY[j] + kPassRows * pass, columnY);
+    };
+    // The rare step of a column whose check is set: the divided pulls of the
+    // rows that need them, over the shortcut's, in pulls.
+    alignas(32) double pulls[4][kPassRows];
+    auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
+      if constexpr (!kOwnBlock) {
+        nearRows = NearRows(near);
+        overlapRows =
+            RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
+      }
+      if (stopAtOverlap && overlapRows != 0) return kOverlap;
+      if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
+      StoreRows(pulls[0], pax);
+      StoreRows(pulls[1], pay);
+      StoreRows(pulls[2], pbx);
+      StoreRows(pulls[3], pby);
+      if (!DividedRows(c, rowsFirst, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
+      return kPulled;
+    };
+    if constexpr (kApplyBeforeCheck) {
+      // The pulls are applied, and the column's kept, before their check is
+      // known: it is rarely set, and then the rare step applies the pulls it
+      // has divided to the rows' velocities as they were.
+      const Rows vxBefore = vx, vyBefore = vy;
+      apply(vxBefore, vyBefore, pax, pay, pbx, pby);
+      if (__builtin_expect(flagged, 0)) {
+        if (const RectangleResult r = divide(); r != kPulled) return r;
+        apply(vxBefore, vyBefore, LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]),
+              LoadRows(pulls[3]));
+      }
+    } else {
+      if (__builtin_expect(flagged, 0)) {
+        if (const RectangleResult r = divide(); r != kPulled) return r;
+        apply(vx, vy, LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]), LoadRows(pulls[3]));
+      } else {
+        apply(vx, vy, pax, pay, pbx, pby);
+      }
+    }
+    return kPulled;
+  };
+  // Four columns a turn (from is a multiple of eight), then the last one to
+  // three. The rectangle's last pass turns each four as it is made.
+  using Slot0 = std::integral_constant<int, 0>;
+  using Slot1 = std::integral_constant<int, 1>;
+  using Slot2 = std::integral_constant<int, 2>;
+  using Slot3 = std::integral_constant<int, 3>;
+  int j = from;
+  for (; j + 4 <= n; j += 4) {
+    if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
+    if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
+    if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
+    if (const RectangleResult r = step(j + 3, Slot3{}); r != kPulled) return r;
+    if constexpr (!kOwnBlock && pass + 1 == kPasses) TurnQuad(c, j);
+  }
+  if (j < n)
+    if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
+  if (j + 1 < n)
+    if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
+  if (j + 2 < n)
+    if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
+  if constexpr (!kOwnBlock) {
+    StoreRows(c.vx + rowsFirst, vx);
+    StoreRows(c.vy + rowsFirst, vy);
+  }
+  return kPulled;
+}
+
+// The block's rows against the columns, pass after pass. On any result but
+// kPulled the rows' velocities may be half made: the caller puts them back.
+template <bool kOwnBlock, bool kSplitChains>
+TARVENNIX_WIDE RectangleResult PullRectangle(GravityColumns& c, int first, int from, int n, double G,
+                                             bool stopAtOverlap, double (*own)[2][kRows] = nullptr) {
+  const RectangleResult r =
+      PullRectanglePass<kOwnBlock, kSplitChains, 0>(c, first, from, n, G, stopAtOverlap, own);
+  if constexpr (kPasses == 1) {
+    return r;
+  } else {
+    if (r != kPulled) return r;
+    return PullRectanglePass<kOwnBlock, kSplitChains, 1>(c, first, from, n, G, stopAtOverlap, own);
+  }
+}
+
+// The pairs among a whole block's own eight planets: their pulls taken eight
+// a step (PullRectangle's kOwnBlock), then applied. Nothing is applied
+// unless the result is kPulled: kGeneralPath (a pair whose divided pull is
+// not finite, to be left alone) leaves the block to PullTriangle, kOverlap
+// stops the pass, and kNarrowByConversion (with kSplitChains, a pair that
+// overlaps) has the pass take the block again without the split.
+//
+// Applied: each planet p of the block takes its seven pulls in the plain
+// loop's order, from the planets below it (as the column of their pairs),
+// then from those above it (as the row). Step k of that is the pull of
+// planet k when k < p, and of planet k + 1 otherwise; the eight planets'
+// chains are apart, so step k runs for all eight at once, each lane taking
+// its pull from the column pulls (turned so that a step's are side by side)
+// or from the row pulls.
+template <bool kSplitChains>
+TARVENNIX_WIDE RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
+  alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
+  const RectangleResult result =
+      PullRectangle<true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
+  if (result != kPulled) return result;
+  // Turned as the rectangle turns its columns: turnedX[(first + p) / 4][k]
+  // holds row k's pull on planet p (negated; those with k < p are looked at).
+  TurnQuad(c, first);
+  TurnQuad(c, first + 4);
+  const int quad = first / 4;
+  Quad t[2], vx[2], vy[2];
+  for (int h = 0; h < 2; ++h) {
+    t[h] = LoadWidened(c.t + first + 4 * h);
+    vx[h] = LoadWidened(c.vx + first + 4 * h);
+    vy[h] = LoadWidened(c.vy + first + 4 * h);
+  }
+  const Quad lane = LaneIndices();
+  for (int k = 0; k + 1 < kRows; ++k) {
+    // Lanes p > k take the column pull, the others the row pull of k + 1.
+    const Quad step = Broadcast(k);
+    for (int h = 0; h < 2; ++h) {
+      const Quad column = Greater(Add(lane, Broadcast(4.0 * h)), step);
+      const Quad ax = Select(column, Negate(Load(c.turnedX[quad + h][k])), Load(own[k + 1][0] + 4 * h));
+      const Quad ay = Select(column, Negate(Load(c.turnedY[quad + h][k])), Load(own[k + 1][1] + 4 * h));
+      vy[h] = NarrowSum<kSplitChains>(MulAdd(t[h], ay, vy[h]));
+      vx[h] = NarrowSum<kSplitChains>(MulAdd(t[h], ax, vx[h]));
+    }
+  }
+  for (int h = 0; h < 2; ++h) {
+    StoreNarrowed(c.vx + first + 4 * h, vx[h]);
+    StoreNarrowed(c.vy + first + 4 * h, vy[h]);
+  }
+  return kPulled;
+}
+
+// The block's pulls on the planets j in [from, n), each taking the eight rows
+// in order: the layer's kHigherQuads fours at a time (twenty-four planets on
+// AVX2), two chains (x and y) of four each, from the rectangle's turned
+// pulls, narrowed as its kSplitChains says; then the fours that are left,
+// then the planets past the last four one by one. The frame times are
+// written to memory and read from there, so that on AVX2 its twelve chains
+// and the split's constant keep to the registers.
+template <bool kSplitChains, int kQuads>
+TARVENNIX_WIDE inline void PullHigherQuads(GravityColumns& c, int j) {
+  alignas(32) double t[kQuads][4];
+  Quad vx[kQuads], vy[kQuads];
+  for (int q = 0; q < kQuads; ++q) {
+    Store(t[q], LoadWidened(c.t + j + 4 * q));
+    vx[q] = LoadWidened(c.vx + j + 4 * q);
+    vy[q] = LoadWidened(c.vy + j + 4 * q);
+  }
+  for (int b = 0; b < kRows; ++b) {
+    // Each step of one chain waits on the one before it, and the others
+    // fill the gap.
+    for (int q = 0; q < kQuads; ++q) {
+      const Quad tq = Load(t[q]);
+      vy[q] = NegMulAdd(tq, Load(c.turnedY[j / 4 + q][b]), vy[q]);
+      vx[q] = NegMulAdd(tq, Load(c.turnedX[j / 4 + q][b]), vx[q]);
+      if constexpr (kSplitChains) {
+        RoundBothToFloat(vy[q], vx[q]);
+      } else {
+        vy[q] = ConvertToFloat(vy[q]);
+        vx[q] = ConvertToFloat(vx[q]);
+      }
+    }
+  }
+  for (int q = 0; q < kQuads; ++q) {
+    StoreNarrowed(c.vx + j + 4 * q, vx[q]);
+    StoreNarrowed(c.vy + j + 4 * q, vy[q]);
+  }
+}
+// The fours left after the groups of kHigherQuads (quads of them, fewer
+// than kHigherQuads), all in one call, so that their chains run side by side.
+template <bool kSplitChains, int kQuads = kHigherQuads - 1>
+TARVENNIX_WIDE inline void PullLastQuads(GravityColumns& c, int j, int quads) {
+  if (quads == kQuads) {
+    PullHigherQuads<kSplitChains, kQuads>(c, j);
+  } else if constexpr (kQuads > 1) {
+    PullLastQuads<kSplitChains, kQuads - 1>(c, j, quads);
+  }
+}
+template <bool kSplitChains>
+TARVENNIX_WIDE void PullHigherPlanets(GravityColumns& c, int from, int n) {
+  int j = from;
+  for (; j + 4 * kHigherQuads <= n; j += 4 * kHigherQuads) PullHigherQuads<kSplitChains, kHigherQuads>(c, j);
+  PullLastQuads<kSplitChains>(c, j, (n - j) / 4);
+  j += (n - j) / 4 * 4;
+  for (; j < n; ++j) {
+    float vx = c.vx[j], vy = c.vy[j];
+    for (int b = 0; b < kRows; ++b) {
+      vy = Accumulate(vy, c.t[j], -static_cast<float>(c.higherY[j][b]));
+      vx = Accumulate(vx, c.t[j], -static_cast<float>(c.higherX[j][b]));
+    }
+    c.vx[j] = vx;
+    c.vy[j] = vy;
+  }
+}
+
+// The fast path, with or without a block's own step. Once a pair that
+// overlaps clears split, every chain narrows by conversion.
+//
+// The summation order. A planet's velocity takes the pulls of the planets
+// below it first, row by row, then those of the planets above it. Blocks go
+// in order, and within a block the triangle comes before the rectangle and
+// the rectangle's pulls on a higher planet are applied row by row
+// (PullHigherPlanets): so after block k, every higher planet has received
+// the pulls of rows 0 .. 8k + 7 in that order, and nothing else, exactly as
+// the plain pair loop has it at that point.
+// kOwnBlock: a whole block's own pairs as one step (PullOwnBlock); without,
+// one pair at a time (PullTriangle), which narrows by conversion.
+template <bool kOwnBlock>
+TARVENNIX_WIDE bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  split = split && kSplitRounds;
+  for (int first = 0; first < n; first += kRows) {
+    const int rows = first + kRows <= n ? kRows : n - first;
+    float keptVx[kRows], keptVy[kRows];
+    for (int b = 0; b < rows; ++b) {
+      keptVx[b] = c.vx[first + b];
+      keptVy[b] = c.vy[first + b];
+    }
+    auto putBack = [&] {
+      for (int b = 0; b < rows; ++b) {
+        c.vx[first + b] = keptVx[b];
+        c.vy[first + b] = keptVy[b];
+      }
+    };
+    // A last block of fewer than eight goes one pair at a time, as does a block
+    // with a pair to leave alone.
+    RectangleResult own = kGeneralPath;
+    if (kOwnBlock && rows == kRows) {
+      own = kNarrowByConversion;
+      if constexpr (kSplitRounds)
+        if (split) own = PullOwnBlock<true>(c, first, G, stopAtOverlap);
+      if (own == kNarrowByConversion) {
+        split = false;
+        own = PullOwnBlock<false>(c, first, G, stopAtOverlap);
+      }
+    }
+    if (own == kOverlap) return false;
+    // (A block of eight goes one by one only after its own step has cleared
+    // split; a last block of fewer has no pairs after it.)
+    if (own == kGeneralPath && !PullTriangle(c, first, rows, G, stopAtOverlap)) return false;
+    if (rows < kRows || first + kRows == n) continue;
+    const int from = first + kRows;
+    RectangleResult result = kNarrowByConversion;
+    if constexpr (kSplitRounds)
+      if (split) result = PullRectangle<false, true>(c, first, from, n, G, stopAtOverlap);
+    if (result == kNarrowByConversion) {
+      // A pass before the one that met the overlap has stored its rows.
+      if (split && kPasses > 1) putBack();
+      split = false;
+      result = PullRectangle<false, false>(c, first, from, n, G, stopAtOverlap);
+    }
+    // The general path is only ever needed for a pair that overlaps.
+    if (result == kOverlap || (result == kGeneralPath && stopAtOverlap)) return false;
+    if (result == kPulled) {
+      if (split) {
+        PullHigherPlanets<true>(c, from, n);
+      } else {
+        PullHigherPlanets<false>(c, from, n);
+      }
+    } else {
+      putBack();
+      PullBlock(c, first, rows, n, G);
+    }
+  }
+  return true;
+}
+
+}  // namespace fast
+}  // namespace

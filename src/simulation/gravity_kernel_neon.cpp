@@ -1,0 +1,19 @@
+// The fast path on 64-bit ARM: gravity_fast_path.h built over the layer's
+// NEON definitions (wide_neon.h), in passes of four rows, narrowing by
+// conversion. kernels_neon.cpp is its row; the range proof's bounds are the
+// baseline's, gathered one planet at a time (a frame's n against its n^2 / 2
+// pairs).
+//
+// How it is tested: as gravity_fast_path.h says, every kernel test runs on
+// this row and its test-only row under qemu.
+// clang-format off
+#include "simulation/wide_neon.h"
+#include "simulation/gravity_fast_path.h"
+// clang-format on
+
+bool PullAllPairsNeon(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<true>(c, n, G, stopAtOverlap, split);
+}
+bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(c, n, G, stopAtOverlap, split);
+}

@@ -1,0 +1,18 @@
+// The fast path on an x86-64 processor without AVX2: gravity_fast_path.h
+// built over the layer's SSE2 definitions (wide_sse2.h), in passes of four
+// rows, narrowing by conversion. kernels_sse2.cpp is its row; the range
+// proof's bounds are the baseline's, gathered one planet at a time.
+//
+// How it is tested: as gravity_fast_path.h says, every kernel test runs on
+// this row and its test-only row, on every x86-64 processor.
+// clang-format off
+#include "simulation/wide_sse2.h"
+#include "simulation/gravity_fast_path.h"
+// clang-format on
+
+bool PullAllPairsSse2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<true>(c, n, G, stopAtOverlap, split);
+}
+bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(c, n, G, stopAtOverlap, split);
+}

@@ -1,0 +1,17 @@
+// The SSE2 row of the kernel table, built on x86-64 only, the one a
+// processor without AVX2 chooses: the loops of kernel_bodies.h built for
+// SSE2 (as the baseline's are there), and the fast path of
+// gravity_fast_path.h built over the layer's SSE2 definitions
+// (gravity_kernel_sse2.cpp).
+#define TARVENNIX_KERNEL_TARGET
+#include "simulation/kernel_bodies.h"
+#include "simulation/kernels.h"
+#include "simulation/range_proof.h"
+
+extern const PhysicsKernels kSse2Kernels{KernelPath::Sse2,        NextCandidateKernel, ApproximateRowKernel,
+                                         PullHigherPlanetsKernel, PullAllPairsSse2,    BoundsOfColumns};
+// The same with a block's own step left out (kernels.h); SSE2 has no split
+// to leave out.
+extern const PhysicsKernels kSse2NoOwnBlockKernels{KernelPath::Sse2NoOwnBlock, NextCandidateKernel,
+                                                   ApproximateRowKernel,       PullHigherPlanetsKernel,
+                                                   PullAllPairsSse2NoOwnBlock, BoundsOfColumns};

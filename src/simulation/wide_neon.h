@@ -1,0 +1,141 @@
+// The wide-vector layer on 64-bit ARM (Advanced SIMD, which every aarch64
+// processor has): the definitions that gravity_fast_path.h is written over
+// (it lists what every target defines), for gravity_kernel_neon.cpp. A quad
+// is two registers of two doubles.
+//
+// The shape this target takes: passes of four rows (one quad), since eight
+// rows' chains and the pipeline's stages in registers of two would not fit
+// its thirty-two registers, and the loads and stores of the spills would
+// outnumber the arithmetic; distances, pulls and sums narrow by the two
+// conversions, which here take fewer instructions than Dekker's split and
+// are exact for every value, so there is no split (kSplitRounds) and no
+// row without it. The fused multiply-adds are fused as on AVX2, and only
+// where gravity_fast_path.h shows the product exact. Not a header to include
+// anywhere else.
+#pragma once
+
+#include <arm_neon.h>
+
+#include "simulation/gravity_kernels.h"
+
+#define TARVENNIX_WIDE
+
+namespace {
+namespace wide {
+
+constexpr const char* kTarget = "neon";
+constexpr int kPassQuads = 1;
+constexpr bool kSplitRounds = false;
+// Its multiply-adds overwrite their sum: a column's pulls go into the
+// chains once the check is known, with no copy of the velocities kept.
+constexpr bool kApplyBeforeCheck = false;
+// Sixteen chains of the higher planets and their frame times in registers.
+constexpr int kHigherQuads = 4;
+
+struct Quad {
+  float64x2_t lo, hi;
+};
+struct Floats {  // four floats
+  float32x4_t v;
+};
+
+inline Quad Load(const double* p) { return {vld1q_f64(p), vld1q_f64(p + 2)}; }
+inline void Store(double* p, Quad a) {
+  vst1q_f64(p, a.lo);
+  vst1q_f64(p + 2, a.hi);
+}
+inline Quad Broadcast(double a) { return {vdupq_n_f64(a), vdupq_n_f64(a)}; }
+inline Quad BroadcastLoad(const double* p) {
+  const float64x2_t v = vld1q_dup_f64(p);
+  return {v, v};
+}
+inline Floats LoadFloats(const float* p) { return {vld1q_f32(p)}; }
+inline Floats BroadcastFloat(const float* p) { return {vld1q_dup_f32(p)}; }
+inline Quad Widen(float32x4_t v) { return {vcvt_f64_f32(vget_low_f32(v)), vcvt_high_f64_f32(v)}; }
+inline Quad WidenDifference(Floats a, Floats b) { return Widen(vsubq_f32(a.v, b.v)); }
+inline Quad LoadWidened(const float* p) { return Widen(vld1q_f32(p)); }
+inline void StoreNarrowed(float* p, Quad a) { vst1q_f32(p, vcvt_high_f32_f64(vcvt_f32_f64(a.lo), a.hi)); }
+inline Quad LaneIndices() {
+  alignas(16) static const double kLanes[4] = {0, 1, 2, 3};
+  return Load(kLanes);
+}
+
+inline Quad Add(Quad a, Quad b) { return {vaddq_f64(a.lo, b.lo), vaddq_f64(a.hi, b.hi)}; }
+inline Quad Sub(Quad a, Quad b) { return {vsubq_f64(a.lo, b.lo), vsubq_f64(a.hi, b.hi)}; }
+inline Quad Mul(Quad a, Quad b) { return {vmulq_f64(a.lo, b.lo), vmulq_f64(a.hi, b.hi)}; }
+inline Quad Div(Quad a, Quad b) { return {vdivq_f64(a.lo, b.lo), vdivq_f64(a.hi, b.hi)}; }
+inline Quad Sqrt(Quad a) { return {vsqrtq_f64(a.lo), vsqrtq_f64(a.hi)}; }
+inline Quad MulAdd(Quad a, Quad b, Quad c) {
+  return {vfmaq_f64(c.lo, a.lo, b.lo), vfmaq_f64(c.hi, a.hi, b.hi)};
+}
+inline Quad NegMulAdd(Quad a, Quad b, Quad c) {
+  return {vfmsq_f64(c.lo, a.lo, b.lo), vfmsq_f64(c.hi, a.hi, b.hi)};
+}
+inline Quad Negate(Quad a) { return {vnegq_f64(a.lo), vnegq_f64(a.hi)}; }
+inline Quad Greater(Quad a, Quad b) {
+  return {vreinterpretq_f64_u64(vcgtq_f64(a.lo, b.lo)), vreinterpretq_f64_u64(vcgtq_f64(a.hi, b.hi))};
+}
+inline uint64x2_t Bits(float64x2_t v) { return vreinterpretq_u64_f64(v); }
+inline Quad Or(Quad a, Quad b) {
+  return {vreinterpretq_f64_u64(vorrq_u64(Bits(a.lo), Bits(b.lo))),
+          vreinterpretq_f64_u64(vorrq_u64(Bits(a.hi), Bits(b.hi)))};
+}
+inline Quad Select(Quad mask, Quad yes, Quad no) {
+  return {vbslq_f64(Bits(mask.lo), yes.lo, no.lo), vbslq_f64(Bits(mask.hi), yes.hi, no.hi)};
+}
+// NEON has no movemask: each lane's all-ones kept as its own bit, then added.
+inline unsigned LaneBits(Quad mask) {
+  const uint64x2_t low = vandq_u64(Bits(mask.lo), vcombine_u64(vcreate_u64(1), vcreate_u64(2)));
+  const uint64x2_t high = vandq_u64(Bits(mask.hi), vcombine_u64(vcreate_u64(4), vcreate_u64(8)));
+  return static_cast<unsigned>(vaddvq_u64(vorrq_u64(low, high)));
+}
+
+inline float64x2_t ConvertPair(float64x2_t v) { return vcvt_f64_f32(vcvt_f32_f64(v)); }
+inline Quad ConvertToFloat(Quad a) { return {ConvertPair(a.lo), ConvertPair(a.hi)}; }
+inline Quad RoundToFloat(Quad a) { return ConvertToFloat(a); }
+inline void RoundBothToFloat(Quad& a, Quad& b) {
+  a = ConvertToFloat(a);
+  b = ConvertToFloat(b);
+}
+
+// The 4 x 4 transpose: row b of the output takes lane b of each input, the
+// low pairs of columns 0 and 1 zipped, then those of columns 2 and 3.
+inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
+  out[0] = {vzip1q_f64(in[0].lo, in[1].lo), vzip1q_f64(in[2].lo, in[3].lo)};
+  out[1] = {vzip2q_f64(in[0].lo, in[1].lo), vzip2q_f64(in[2].lo, in[3].lo)};
+  out[2] = {vzip1q_f64(in[0].hi, in[1].hi), vzip1q_f64(in[2].hi, in[3].hi)};
+  out[3] = {vzip2q_f64(in[0].hi, in[1].hi), vzip2q_f64(in[2].hi, in[3].hi)};
+}
+
+// The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
+// the low 32 bits of each double (the narrowing moves keep them, in row
+// order), (bits - (halfway - window)) mod 2^29 with the bits below twice the
+// window cleared, the least of the four pulls per row, zero exactly where
+// one is near.
+struct Near {
+  uint32x4_t v;
+};
+inline uint32x4_t FromHalfway(const Quad (&p)[kPassQuads]) {
+  const uint32x4_t low = vmovn_high_u64(vmovn_u64(Bits(p[0].lo)), Bits(p[0].hi));
+  return vandq_u32(vaddq_u32(low, vdupq_n_u32(static_cast<std::uint32_t>(kFromHalfway))),
+                   vdupq_n_u32(static_cast<std::uint32_t>(kHalfwayMask)));
+}
+inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],
+                         const Quad (&bx)[kPassQuads], const Quad (&by)[kPassQuads]) {
+  return {
+      vminq_u32(vminq_u32(FromHalfway(ax), FromHalfway(ay)), vminq_u32(FromHalfway(bx), FromHalfway(by)))};
+}
+// Whether a row is near or a lane of overlapping is set.
+inline bool AnyNearOrSet(Near near, Quad overlapping) {
+  const uint32x4_t set = vorrq_u32(
+      vceqzq_u32(near.v), vreinterpretq_u32_u64(vorrq_u64(Bits(overlapping.lo), Bits(overlapping.hi))));
+  return vmaxvq_u32(set) != 0;
+}
+// The rows that are near, a bit each.
+inline unsigned NearRows(Near near) {
+  alignas(16) static const std::uint32_t kRowBits[4] = {1, 2, 4, 8};
+  return vaddvq_u32(vandq_u32(vceqzq_u32(near.v), vld1q_u32(kRowBits)));
+}
+
+}  // namespace wide
+}  // namespace
