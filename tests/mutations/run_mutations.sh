@@ -135,8 +135,10 @@ done
 [ "$status" -eq 0 ] || exit 1
 
 # The kernel rows, as the tests' names end for each.
-rows=(Baseline Avx2 Avx2ByConversion Avx2NoOwnBlock)
-row_names=(baseline avx2 avx2-by-conversion avx2-no-own-block)
+rows=(Baseline Sse2 Sse2NoOwnBlock Avx2 Avx2ByConversion Avx2NoOwnBlock)
+row_names=(baseline sse2 sse2-no-own-block avx2 avx2-by-conversion avx2-no-own-block)
+# A test of none of the rows: its name does not end in one of them.
+row_ending="/\\($(IFS='|'; echo "${rows[*]}" | sed 's/|/\\|/g')\\)\\( \\|\$\\)"
 survivors=()
 table=()
 echo
@@ -178,7 +180,7 @@ for patch in "${patches[@]}"; do
     counts+=("$(grep -c "^unit\.[^ ]*/$r\( \|$\)" "$failed" || true)")
     crashes+=("$(grep -c "^unit\.[^ ]*/$r (crash)" "$failed" || true)")
   done
-  other=$(grep '^unit\.' "$failed" | grep -vc "/\(Baseline\|Avx2\|Avx2ByConversion\|Avx2NoOwnBlock\)\( \|$\)" || true)
+  other=$(grep '^unit\.' "$failed" | grep -vc "$row_ending" || true)
   driver=$(grep -c '^driver\.' "$failed" || true)
   line="   $total failing:"
   cell=""
@@ -199,7 +201,7 @@ for patch in "${patches[@]}"; do
   sed 's/^/     /' "$failed"
   if [ "$other" -gt 0 ]; then
     cell+=", and $other other unit test$([ "$other" -eq 1 ] || echo s) ($(grep '^unit\.' "$failed" |
-      grep -v "/\(Baseline\|Avx2\|Avx2ByConversion\|Avx2NoOwnBlock\)\( \|$\)" | sed 's/^unit\.//; s/ (crash)/, crashed/' |
+      grep -v "$row_ending" | sed 's/^unit\.//; s/ (crash)/, crashed/' |
       paste -sd ' ' | sed 's/ /, /g'))"
   fi
   if [ "$driver" -gt 0 ]; then
@@ -210,7 +212,7 @@ done
 
 elapsed=$(($(date +%s) - started))
 echo
-echo "The table (failing unit tests on the rows baseline / avx2 / avx2-by-conversion / avx2-no-own-block):"
+echo "The table (failing unit tests on the rows $(IFS=/; echo "${row_names[*]}" | sed 's|/| / |g')):"
 echo
 echo "| fault | failing tests |"
 echo "|---|---|"
