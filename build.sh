@@ -12,8 +12,10 @@
 # ./build.sh mutations     installs what is missing, then puts each of the
 #                  deliberate faults of tests/mutations into a scratch copy
 #                  of the tree alone, builds it and runs the unit and driver
-#                  tests; reports what each fault fails and fails itself if
-#                  a fault survives (not a part of test)
+#                  tests; then the same for aarch64, cross-built and run
+#                  under qemu (the faults of its NEON layer among them);
+#                  reports what each fault fails and fails itself if a
+#                  fault survives (not a part of test)
 # ./build.sh windows       installs what is missing, builds (once, cached
 #                          outside the clone) FreeType, SFML and GoogleTest for
 #                          Win64, and cross-builds build-windows/tarvennix.exe
@@ -80,7 +82,7 @@ portable_packages=("${arm64_packages[@]}" libx11-dev libxrandr-dev libudev-dev l
 case "$mode" in
   test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace procps) ;;
-  mutations) packages+=(libgtest-dev patch) ;;
+  mutations) packages+=(libgtest-dev patch "${arm64_packages[@]}" qemu-user qemu-user-binfmt) ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
   arm64) packages+=("${arm64_packages[@]}") ;;
@@ -102,7 +104,7 @@ sudo=""
 apt=(apt-get -o DPkg::Lock::Timeout=300)
 # Debian's arm64 libraries install beside the amd64 ones (multiarch).
 case "$mode" in
-  arm64 | test-arm64 | package | test-package)
+  arm64 | test-arm64 | package | test-package | mutations)
     if ! dpkg --print-foreign-architectures | grep -qx arm64; then
       echo "Adding the arm64 architecture to dpkg"
       $sudo dpkg --add-architecture arm64
@@ -159,9 +161,9 @@ build_arm64() {
 # Lets the kernel start qemu for aarch64 programs, as the driver and program
 # tests start them directly. Nothing keeps the registration from one boot (or
 # container) to the next, so it is made every time; then one small aarch64
-# program must run.
+# program must run (when one is given).
 register_qemu() {
-  local probe=$1
+  local probe=${1:-}
   local conf=/usr/lib/binfmt.d/qemu-aarch64.conf entry=/proc/sys/fs/binfmt_misc/qemu-aarch64
   [ -f "$conf" ] || { echo "build.sh test-arm64: qemu's binfmt entry is missing ($conf): qemu-user-binfmt is not installed" >&2; exit 1; }
   if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
@@ -172,7 +174,7 @@ register_qemu() {
     grep -v '^#' "$conf" | $sudo tee /proc/sys/fs/binfmt_misc/register > /dev/null ||
       { echo "build.sh test-arm64: the kernel refused qemu's binfmt entry" >&2; exit 1; }
   fi
-  if ! timeout -s KILL 60 "$probe" scatter 1 1 0 1 1 > /dev/null 2>&1; then
+  if [ -n "$probe" ] && ! timeout -s KILL 60 "$probe" scatter 1 1 0 1 1 > /dev/null 2>&1; then
     echo "build.sh test-arm64: qemu does not run the aarch64 build ($probe within 60 s)" >&2
     exit 1
   fi
@@ -192,7 +194,11 @@ build_web() {
 }
 
 case "$mode" in
-  mutations) exec tests/mutations/run_mutations.sh ;;
+  mutations)
+    # The driver's tests start the aarch64 tarvennix-sim as a program.
+    register_qemu
+    exec tests/mutations/run_mutations.sh --aarch64
+    ;;
   web)
     build_web
     echo "Built build-web/tarvennix.js, build-web/tarvennix.wasm and build-web/tarvennix-sim.js"
