@@ -45,17 +45,8 @@ static_assert(sizeof(Vector2f) == 2 * sizeof(GLfloat), "the batch's vertices are
 // earlier one, and the pixels are those of the discs drawn one by one.
 void DrawInOneCall(sf::RenderWindow& target, const sf::View& view, const InView& seen,
                    const PlanetTable& table, DiscBatch& batch, MultiDrawArraysFunction multiDrawArrays) {
-  int fans = 0, used = 0;
-  for (int i = 0; i < table.count; ++i) {
-    const PlanetDisc& disc = table.discs[i];
-    if (seen.Misses(disc)) continue;
-    const int size = disc.PlacedFan(batch.vertices + used);
-    if (size == 0) continue;
-    batch.first[fans] = used;
-    batch.sizes[fans] = size;
-    used += size;
-    ++fans;
-  }
+  int used = 0;
+  const int fans = GatherPlacedFans(seen, table, batch, used);
   if (fans == 0) return;
 
   // SFML keeps what it believes of the GL state in a cache of its own. Its

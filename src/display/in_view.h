@@ -30,3 +30,23 @@ struct InView {
     return at.x + r < left || at.x - r > right || at.y + r < top || at.y - r > bottom;
   }
 };
+
+// Moves the fan of every disc in view to its place, in slot order, into
+// batch (its start and size in batch.first and batch.sizes); the count of
+// fans, and of their vertices in total in vertexCount.
+inline int GatherPlacedFans(const InView& seen, const PlanetTable& table, DiscBatch& batch,
+                            int& vertexCount) {
+  int fans = 0, used = 0;
+  for (int i = 0; i < table.count; ++i) {
+    const PlanetDisc& disc = table.discs[i];
+    if (seen.Misses(disc)) continue;
+    const int size = disc.PlacedFan(batch.vertices + used);
+    if (size == 0) continue;
+    batch.first[fans] = used;
+    batch.sizes[fans] = size;
+    used += size;
+    ++fans;
+  }
+  vertexCount = used;
+  return fans;
+}

@@ -43,7 +43,7 @@ class PlanetDisc {
   // Rim vertex i (0..39) in the disc's own coordinates.
   Vector2f RimVertex(int i) const { return fan_[i + 1]; }
 
-  // Vertices of the triangle fan that draw() hands to OpenGL: the centre,
+  // Vertices of the triangle fan that the display hands to OpenGL: the centre,
   // the 40 rim vertices, rim vertex 0 again.
   static constexpr int kFanVertices = kRimVertices + 2;
   // Writes the fan's vertices moved to the disc's position, each coordinate

@@ -67,7 +67,8 @@ def next_float(x, towards):
 
 
 def merges(ax, ay, ra, bx, by, rb):
-    """The merge test, as the specification writes it."""
+    """The merge test as the merge pass states it: the narrowed differences, the
+    distance and the sum of the radii in double."""
     dx = f32(bx - ax)
     dy = f32(by - ay)
     d = math.sqrt(dx * dx + dy * dy)

@@ -42,22 +42,15 @@ void PresentStartFrames(GameWindow& window) {
 void DrawFrame(GameWindow& window, const CameraView& view, const PlanetTable& table, DiscBatch& batch) {
   Clear(kBackground, window);
   const InView seen(view, GameWindow::kWidth, GameWindow::kHeight);
-  int fans = 0, used = 0;
-  for (int i = 0; i < table.count; ++i) {
-    const PlanetDisc& disc = table.discs[i];
-    if (seen.Misses(disc)) continue;
-    const int size = disc.PlacedFan(batch.vertices + used);
-    if (size == 0) continue;
-    used += size;
-    ++fans;
-  }
+  int used = 0;
+  const int fans = GatherPlacedFans(seen, table, batch, used);
   if (fans > 0) {
     const DiscPipeline& pipeline = window.Pipeline();
     glUseProgram(pipeline.program);
     glUniform4f(pipeline.view, view.center.x, view.center.y, view.halfSize.x, view.halfSize.y);
     glUniform4f(pipeline.colour, kDiscColour.r / 255.0f, kDiscColour.g / 255.0f, kDiscColour.b / 255.0f,
                 kDiscColour.a / 255.0f);
-    // Blended by alpha, as the spec of a disc has it; opaque black covers.
+    // Blended by alpha, as a disc is on the desktop; opaque black covers.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindBuffer(GL_ARRAY_BUFFER, pipeline.vertexBuffer);
