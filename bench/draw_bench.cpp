@@ -25,6 +25,7 @@ PlanetTable table;
 GameWindow window;
 DiscBatch batch;
 CameraView view;
+PhysicsWorkspace physics;
 
 bool OpenOnce() {
   static const bool open = [] {
@@ -65,7 +66,7 @@ void DrawScatter(benchmark::State& state) {
   table.count = kMaxPlanets;
   ScatterPlanets(table, settings, window);
   window.SetFrameTime(0.003f);
-  StepPhysics(table, settings);
+  StepPhysics(table, settings, physics);
   CameraView shown = view;
   if (state.range(0) == 1) shown.halfSize = view.halfSize / std::pow(0.9f, 10.0f);
   if (state.range(0) == 2) shown.halfSize = view.halfSize / std::pow(1.1f, 20.0f);
@@ -87,7 +88,7 @@ void WholeFrame(benchmark::State& state) {
   for (auto _ : state) {
     window.SetFrameTime(0.0f);  // keeps the grid as it is
     if (kFast) {
-      StepPhysics(table, settings);
+      StepPhysics(table, settings, physics);
     } else {
       ReferenceStepPhysics(table, settings);
     }

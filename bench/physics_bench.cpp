@@ -10,6 +10,7 @@
 #include "simulation/gravity_pass.h"
 #include "simulation/kernels.h"
 #include "simulation/physics_step.h"
+#include "simulation/physics_workspace.h"
 #include "simulation/random.h"
 #include "simulation/reference_passes.h"
 #include "simulation/scatter.h"
@@ -59,6 +60,7 @@ namespace {
 PlanetTable table;
 PlanetTable start;
 GameWindow window;
+PhysicsWorkspace physics;
 const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 
 // The plain pair loops, the program's passes, the program's passes on the
@@ -79,20 +81,21 @@ constexpr KernelPath PathOf(Build build) {
       return KernelPath::Avx2;
   }
 }
-// The kernels of the build; false (and the benchmark skipped) where this
-// processor or build has no such path.
+// The kernels of the build, put into the workspace; false (and the
+// benchmark skipped) where this processor or build has no such path.
 template <Build kBuild>
 bool UsePath(benchmark::State& state) {
-  const bool ok = kBuild == Build::Plain || kBuild == Build::Fast ? ForceKernelPath(ProcessorKernelPath())
-                                                                  : ForceKernelPath(PathOf(kBuild));
-  if (!ok) state.SkipWithError("no such kernel path here");
-  return ok;
+  const PhysicsKernels* kernels =
+      kBuild == Build::Plain || kBuild == Build::Fast ? &ProcessorKernels() : KernelsFor(PathOf(kBuild));
+  physics.kernels = kernels != nullptr ? kernels : &ProcessorKernels();
+  if (kernels == nullptr) state.SkipWithError("no such kernel path here");
+  return kernels != nullptr;
 }
 
 template <Build kBuild>
 void Frame(PlanetTable& t) {
   if (kBuild != Build::Plain) {
-    StepPhysics(t, kSettings);
+    StepPhysics(t, kSettings, physics);
   } else {
     ReferenceStepPhysics(t, kSettings);
   }
@@ -114,7 +117,6 @@ void SpreadFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(table.planets[0].vx);
   }
   state.counters["pairs"] = static_cast<double>(state.range(0)) * (state.range(0) - 1) / 2;
-  ForceKernelPath(ProcessorKernelPath());
 }
 
 // A tight cluster: the first frame merges most of it. The table is set up
@@ -133,7 +135,6 @@ void MergingFrame(benchmark::State& state) {
     left = table.count;
   }
   state.counters["left"] = left;
-  ForceKernelPath(ProcessorKernelPath());
 }
 
 // The Windows C runtime's rand(), the generator of the Windows build:
@@ -169,7 +170,7 @@ void RealRun(benchmark::State& state) {
     state.ResumeTiming();
     for (int frame = 0; frame < kFrames; ++frame) {
       if (kBuild != Build::Plain) {
-        StepPhysics(table, settings);
+        StepPhysics(table, settings, physics);
       } else {
         ReferenceStepPhysics(table, settings);
       }
@@ -179,7 +180,6 @@ void RealRun(benchmark::State& state) {
   state.counters["left"] = left;
   state.counters["frame_us"] = benchmark::Counter(
       kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  ForceKernelPath(ProcessorKernelPath());
 }
 
 }  // namespace

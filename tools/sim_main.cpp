@@ -88,7 +88,8 @@ void WriteTable(const PlanetTable& table) {
   }
 }
 
-int Step(PlanetTable& table, RunSettings& settings, FrameClock& window, bool plain) {
+int Step(PlanetTable& table, RunSettings& settings, FrameClock& window, PhysicsWorkspace& physics,
+         bool plain) {
   std::istringstream input(std::string(std::istreambuf_iterator<char>(std::cin), {}));
   std::string token;
   auto next = [&](const char* what, float& value) -> bool {
@@ -123,7 +124,7 @@ int Step(PlanetTable& table, RunSettings& settings, FrameClock& window, bool pla
     if (plain) {
       ReferenceStepPhysics(table, settings);
     } else {
-      StepPhysics(table, settings);
+      StepPhysics(table, settings, physics);
     }
   }
   WriteTable(table);
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
   static PlanetTable table;
   static RunSettings settings;
   static FrameClock window;  // no window: FrameTime is set per frame
+  static PhysicsWorkspace physics;
   if (argc >= 2 && std::strcmp(argv[1], "step") == 0) {
     bool plain = false;
     if (argc == 3 && std::strcmp(argv[2], "--plain") == 0) {
@@ -165,12 +167,13 @@ int main(int argc, char** argv) {
       KernelPath path = KernelPath::Baseline;
       if (!KernelPathFromName(argv[2] + 10, path))
         return Fail(std::string("no such kernel path in this build: '") + (argv[2] + 10) + "'");
-      if (!ForceKernelPath(path))
+      physics.kernels = KernelsFor(path);
+      if (physics.kernels == nullptr)
         return Fail(std::string("this processor cannot run the ") + KernelPathName(path) + " kernels");
     } else if (argc != 2) {
       return Fail("usage: tarvennix-sim step [--kernels=PATH | --plain]");
     }
-    return Step(table, settings, window, plain);
+    return Step(table, settings, window, physics, plain);
   }
   if (argc == 2 && std::strcmp(argv[1], "kernels") == 0) {
     for (int i = 0; i < BuiltKernelPathCount(); ++i)

@@ -34,7 +34,7 @@ int DialogueLoop(ProgramState& state, std::istream& in, std::ostream& out) {
 void FrameLoop(ProgramState& state) {
   bool quitRequested = false;
   do {
-    StepPhysics(state.table, state.settings);
+    StepPhysics(state.table, state.settings, state.physics);
     DrawFrame(state.window, state.view, state.table, state.batch);
     EventPass(state.window, state.view, state.drag, quitRequested);
     DragPan(state.drag, state.view, state.window.MousePosition());

@@ -6,6 +6,7 @@
 #include "display/camera_controls.h"
 #include "display/frame.h"
 #include "display/game_window.h"
+#include "simulation/physics_workspace.h"
 #include "simulation/planet_table.h"
 
 // Everything the program keeps: made once in main, reused by every run.
@@ -16,6 +17,8 @@ struct ProgramState {
   CameraView view;
   DragState drag;
   DiscBatch batch;
+  // The kernel row the physics runs, the processor's, and its passes' memory.
+  PhysicsWorkspace physics;
 };
 
 // True when a window can be put up; otherwise says so in one line on

@@ -639,7 +639,8 @@ TARVENNIX_WIDE void PullHigherPlanets(GravityColumns& c, int from, int n) {
 // kOwnBlock: a whole block's own pairs as one step (PullOwnBlock); without,
 // one pair at a time (PullTriangle), which narrows by conversion.
 template <bool kOwnBlock>
-TARVENNIX_WIDE bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
+TARVENNIX_WIDE bool PullAllPairs(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                 bool stopAtOverlap, bool split) {
   split = split && kSplitRounds;
   for (int first = 0; first < n; first += kRows) {
     const int rows = first + kRows <= n ? kRows : n - first;
@@ -691,7 +692,7 @@ TARVENNIX_WIDE bool PullAllPairs(GravityColumns& c, int n, double G, bool stopAt
       }
     } else {
       putBack();
-      PullBlock(c, first, rows, n, G);
+      PullBlock(row, c, first, rows, n, G);
     }
   }
   return true;

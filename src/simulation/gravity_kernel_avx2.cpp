@@ -96,14 +96,15 @@ TARVENNIX_WIDE ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n) {
   return b;
 }
 
-TARVENNIX_WIDE bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  return fast::PullAllPairs<true>(c, n, G, stopAtOverlap, split);
+TARVENNIX_WIDE bool PullAllPairsAvx2(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                     bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, split);
 }
-TARVENNIX_WIDE bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopAtOverlap,
-                                                 bool) {
-  return fast::PullAllPairs<true>(c, n, G, stopAtOverlap, false);
+TARVENNIX_WIDE bool PullAllPairsAvx2ByConversion(const PhysicsKernels& row, GravityColumns& c, int n,
+                                                 double G, bool stopAtOverlap, bool) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, false);
 }
-TARVENNIX_WIDE bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap,
-                                               bool split) {
-  return fast::PullAllPairs<false>(c, n, G, stopAtOverlap, split);
+TARVENNIX_WIDE bool PullAllPairsAvx2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                               bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(row, c, n, G, stopAtOverlap, split);
 }

@@ -1,7 +1,7 @@
 // The gravity pass's general path: the pulls of rows of pairs on columns of
 // floats. Its two loops over a row, which the compiler vectorizes, come from
-// the kernel table (kernel_bodies.h, built once per path); the rest is
-// portable.
+// the kernel row it is given (kernel_bodies.h, built once per path); the
+// rest is portable.
 //
 // What it computes. For the rows of a block, every pair (i, j > i): the four
 // single-precision pulls, and each planet's velocity as the chain of
@@ -36,11 +36,10 @@ constexpr int kRowBlock = GravityColumns::kRowBlock;
 
 // One row of pairs (i, j > i): the pulls, the exact redo of marked pairs, and
 // the updates of the higher planets. The row's own chain is left for later.
-void PullRow(GravityColumns& c, int i, int n, int b, double G) {
+void PullRow(const PhysicsKernels& kernels, GravityColumns& c, int i, int n, int b, double G) {
   const double B = -G * c.m[i];
   const int from = i + 1;
   int skips = 0;
-  const PhysicsKernels& kernels = Kernels();
   const bool risky =
       kernels.approximateRow(c.x, c.y, c.A, from, n, c.x[i], c.y[i], B, c.ax[b], c.ay[b], c.bx, c.by);
   if (risky) {
@@ -123,7 +122,7 @@ void RunChains(GravityColumns& c, int first, int rows, int n) {
 
 }  // namespace
 
-void PullBlock(GravityColumns& c, int first, int rows, int n, double G) {
-  for (int b = 0; b < rows; ++b) PullRow(c, first + b, n, b, G);
+void PullBlock(const PhysicsKernels& kernels, GravityColumns& c, int first, int rows, int n, double G) {
+  for (int b = 0; b < rows; ++b) PullRow(kernels, c, first + b, n, b, G);
   RunChains(c, first, rows, n);
 }

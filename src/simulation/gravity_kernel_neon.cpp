@@ -11,9 +11,11 @@
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 
-bool PullAllPairsNeon(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  return fast::PullAllPairs<true>(c, n, G, stopAtOverlap, split);
+bool PullAllPairsNeon(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool split) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, split);
 }
-bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  return fast::PullAllPairs<false>(c, n, G, stopAtOverlap, split);
+bool PullAllPairsNeonNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(row, c, n, G, stopAtOverlap, split);
 }

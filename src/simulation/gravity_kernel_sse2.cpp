@@ -10,9 +10,11 @@
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 
-bool PullAllPairsSse2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  return fast::PullAllPairs<true>(c, n, G, stopAtOverlap, split);
+bool PullAllPairsSse2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool split) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, split);
 }
-bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool split) {
-  return fast::PullAllPairs<false>(c, n, G, stopAtOverlap, split);
+bool PullAllPairsSse2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(row, c, n, G, stopAtOverlap, split);
 }

@@ -6,6 +6,8 @@
 #include "simulation/planet_table.h"
 #include "simulation/range_proof.h"
 
+struct PhysicsKernels;
+
 // What the gravity pass (gravity_pass.cpp) and its kernels
 // (gravity_kernel_general.cpp, gravity_fast_path.h, kernel_bodies.h)
 // share: the columns they work on, the shortcut formula and its checks, and
@@ -108,8 +110,9 @@ inline std::uint64_t AnyNearFloatBoundary(const ShortcutPulls& p) {
 
 // The general path for the rows first .. first + rows - 1 against every
 // higher planet: shortcut pulls checked for every way they could differ from
-// the divided ones, pairs whose pull is not finite left alone.
-void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
+// the divided ones, pairs whose pull is not finite left alone; its two loops
+// over a row are those of the row kernels.
+void PullBlock(const PhysicsKernels& kernels, GravityColumns& c, int first, int rows, int n, double G);
 
 // The fast path on AVX2 (gravity_fast_path.h built by gravity_kernel_avx2.cpp,
 // x86-64 only), the kernel
@@ -118,26 +121,33 @@ void PullBlock(GravityColumns& c, int first, int rows, int n, double G);
 // exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
 // distance, as the merge test has it) is not covered by that proof and is
 // divided; a block with a pair whose divided pull is not finite goes through
-// PullBlock instead.
+// PullBlock instead, with the loops of row (the row that called it).
 // With stopAtOverlap, the pass stops at the first pair that overlaps and
 // returns false, the columns' velocities then half made; true otherwise.
 // With splitChains (a frame for which ChainSumsNarrowBySplit holds), the
 // velocity chains narrow by Dekker's split until the pass meets a pair that
 // overlaps, and by conversion from that block on.
-bool PullAllPairsAvx2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsAvx2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool splitChains);
 // The same with one of its specialisations left out, for the kernel table's
 // rows that tests and benchmarks choose (kernels.h): never the split; never
 // a block's own pairs as one step.
-bool PullAllPairsAvx2ByConversion(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
-bool PullAllPairsAvx2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsAvx2ByConversion(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                  bool stopAtOverlap, bool splitChains);
+bool PullAllPairsAvx2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool splitChains);
 // The range proof's bounds on that path, eight planets a step.
 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);
 // The same fast path on NEON (gravity_kernel_neon.cpp, aarch64 only), where
 // the chains always narrow by conversion (splitChains is not read), and
 // without a block's own step.
-bool PullAllPairsNeon(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
-bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsNeon(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool splitChains);
+bool PullAllPairsNeonNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool splitChains);
 // The same on SSE2 (gravity_kernel_sse2.cpp, x86-64 only), for processors
 // without AVX2, likewise by conversion.
-bool PullAllPairsSse2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
-bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsSse2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool splitChains);
+bool PullAllPairsSse2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool splitChains);

@@ -2,6 +2,7 @@
 
 #include "simulation/gravity_kernels.h"
 #include "simulation/kernels.h"
+#include "simulation/physics_workspace.h"
 #include "simulation/range_proof.h"
 
 // The pass gives every stored value exactly as the plain pair loop would
@@ -15,16 +16,12 @@
 // - The general path (gravity_kernel_general.cpp) for every other frame and
 //   every processor.
 //
-// Then it hands each velocity back through SetVelocity.
+// Then it hands each velocity back through SetVelocity. The columns and the
+// kernel row are the workspace's.
 
 namespace {
 
 constexpr int kRowBlock = GravityColumns::kRowBlock;
-GravityColumns columns;
-
-}  // namespace
-
-namespace {
 
 // The table's values gathered into the columns, and the padding past them.
 void Gather(const PlanetTable& table, double G, GravityColumns& c) {
@@ -67,31 +64,31 @@ void HandBack(PlanetTable& table, const GravityColumns& c) {
 
 }  // namespace
 
-void GravityPass(PlanetTable& table, const RunSettings& settings) {
+void GravityPass(PlanetTable& table, const RunSettings& settings, PhysicsWorkspace& work) {
   const int n = table.count;
   const double G = settings.G;
-  GravityColumns& c = columns;
+  GravityColumns& c = work.gravity;
   Gather(table, G, c);
-  const PhysicsKernels& kernels = Kernels();
+  const PhysicsKernels& kernels = *work.kernels;
   const FastPath fast = ProveFastPath(kernels, c, n, G);
   if (fast.runs) {
-    kernels.pullAllPairs(c, n, G, false, fast.splitChains);
+    kernels.pullAllPairs(kernels, c, n, G, false, fast.splitChains);
   } else {
     for (int first = 0; first < n; first += kRowBlock)
-      PullBlock(c, first, first + kRowBlock <= n ? kRowBlock : n - first, n, G);
+      PullBlock(kernels, c, first, first + kRowBlock <= n ? kRowBlock : n - first, n, G);
   }
   HandBack(table, c);
 }
 
-bool GravityPassIfNothingMerges(PlanetTable& table, const RunSettings& settings) {
+bool GravityPassIfNothingMerges(PlanetTable& table, const RunSettings& settings, PhysicsWorkspace& work) {
   const int n = table.count;
   const double G = settings.G;
-  GravityColumns& c = columns;
-  const PhysicsKernels& kernels = Kernels();
+  GravityColumns& c = work.gravity;
+  const PhysicsKernels& kernels = *work.kernels;
   if (kernels.pullAllPairs == nullptr) return false;
   Gather(table, G, c);
   const FastPath fast = ProveFastPath(kernels, c, n, G);
-  if (!fast.runs || !kernels.pullAllPairs(c, n, G, true, fast.splitChains)) return false;
+  if (!fast.runs || !kernels.pullAllPairs(kernels, c, n, G, true, fast.splitChains)) return false;
   HandBack(table, c);
   return true;
 }

@@ -24,7 +24,7 @@ namespace {
 struct Row {
   const PhysicsKernels* kernels;
   bool (*runsHere)();
-  bool testsOnly;  // taken only by ForceKernelPath, never at start-up
+  bool testsOnly;  // given only through KernelsFor, never the processor's row
 };
 
 bool Always() { return true; }
@@ -55,34 +55,29 @@ const Row* FindRow(KernelPath path) {
   return nullptr;
 }
 
-const PhysicsKernels* ChooseAtStart() {
+const PhysicsKernels* ChooseForProcessor() {
   const PhysicsKernels* chosen = kRows[0].kernels;
   for (const Row& row : kRows)
     if (!row.testsOnly && row.runsHere()) chosen = row.kernels;
   return chosen;
 }
 
-const PhysicsKernels* const processorKernels = ChooseAtStart();
-const PhysicsKernels* activeKernels = processorKernels;
-
 }  // namespace
 
-const PhysicsKernels& Kernels() { return *activeKernels; }
-KernelPath ActiveKernelPath() { return activeKernels->path; }
-KernelPath ProcessorKernelPath() { return processorKernels->path; }
+const PhysicsKernels& ProcessorKernels() {
+  // The processor does not change while the program runs: asked once.
+  static const PhysicsKernels* const chosen = ChooseForProcessor();
+  return *chosen;
+}
+
+const PhysicsKernels* KernelsFor(KernelPath path) {
+  const Row* row = FindRow(path);
+  return row != nullptr && row->runsHere() ? row->kernels : nullptr;
+}
 
 int BuiltKernelPathCount() { return kRowCount; }
 KernelPath BuiltKernelPath(int index) { return kRows[index].kernels->path; }
-bool KernelPathRuns(KernelPath path) {
-  const Row* row = FindRow(path);
-  return row != nullptr && row->runsHere();
-}
-
-bool ForceKernelPath(KernelPath path) {
-  if (!KernelPathRuns(path)) return false;
-  activeKernels = FindRow(path)->kernels;
-  return true;
-}
+bool KernelPathRuns(KernelPath path) { return KernelsFor(path) != nullptr; }
 
 const char* KernelPathName(KernelPath path) {
   switch (path) {

@@ -2,9 +2,11 @@
 
 // The one place that knows the processor. The kernels whose builds differ by
 // CPU (the merge screen, the gravity pass's row loops and its fast path) are
-// gathered in a table with one row per path; the row is chosen once, when the
-// program starts, from what the processor can do. Every row gives the same
-// stored values bit for bit, so the choice is only about speed.
+// gathered in a table with one row per path; the processor's row is found
+// once, from what the processor can do, and the program's physics workspace
+// (physics_workspace.h) holds the row its passes run. Every row gives the
+// same stored values bit for bit, so the choice is only about speed. The
+// table itself is constant: nothing here changes once the program runs.
 //
 // A new path is one more file of kernels (see kernels_avx2.cpp) and one more
 // row in kernel_table.cpp.
@@ -18,8 +20,9 @@ enum class KernelPath {
   Avx2,      // x86-64 with AVX2 and FMA
   // The AVX2 path with one of its fast path's specialisations left out, so
   // that a test or a benchmark reaches the general form on purpose (and a
-  // fault in either shows): never chosen at start-up, only by
-  // ForceKernelPath. Each gives the same stored values as every other path.
+  // fault in either shows): never the processor's row, only given to a
+  // workspace through KernelsFor. Each gives the same stored values as every
+  // other path.
   Avx2ByConversion,  // every velocity sum narrowed by conversion, none by the split
   Avx2NoOwnBlock,    // a block's own pairs one at a time (PullTriangle)
   Sse2,              // any x86-64: its fast path, for processors without AVX2
@@ -42,26 +45,27 @@ struct PhysicsKernels {
                             float* vy);
   // The fast path for frames PullsStayInRange holds (gravity_kernels.h), or
   // null where the path has none and every frame takes the general path;
-  // and the bounds of the columns that the range proof reads.
-  bool (*pullAllPairs)(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+  // a block it leaves to the general path runs the loops of row, the row it
+  // is called through. And the bounds of the columns that the range proof
+  // reads.
+  bool (*pullAllPairs)(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                       bool splitChains);
   ColumnBounds (*columnBounds)(const GravityColumns& c, int n);
 };
 
-// The row in use.
-const PhysicsKernels& Kernels();
-KernelPath ActiveKernelPath();
-// The row the processor chose at start-up.
-KernelPath ProcessorKernelPath();
+// The row this processor takes: the fastest path it can run that is not
+// test-only, found from the processor the first time it is asked.
+const PhysicsKernels& ProcessorKernels();
+// The row of path, for tests, benchmarks and the headless driver to give a
+// workspace; null when this build has no such path or this processor cannot
+// run it.
+const PhysicsKernels* KernelsFor(KernelPath path);
 
 // Every path this build has, in the table's order (the baseline first), and
 // whether this processor can run one.
 int BuiltKernelPathCount();
 KernelPath BuiltKernelPath(int index);
 bool KernelPathRuns(KernelPath path);
-
-// For tests, benchmarks and the headless driver: run the kernels of one path
-// from now on. False, and nothing changes, when the processor cannot run it.
-bool ForceKernelPath(KernelPath path);
 
 // The path's name, as tarvennix-sim's --kernels= takes it.
 const char* KernelPathName(KernelPath path);

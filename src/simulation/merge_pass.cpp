@@ -1,6 +1,7 @@
 #include "simulation/merge_pass.h"
 
 #include "simulation/merge_screen.h"
+#include "simulation/physics_workspace.h"
 
 // The pass merges exactly the pairs the plain pair loop merges
 // (ReferenceMergePass), in the same order, with the same arithmetic, and
@@ -10,9 +11,9 @@
 //   it passes take the exact test;
 // - the discs' work. The plain loop rebuilds a merged planet's disc at each
 //   of its merges and copies a disc (about 1 KB) at each removal. Here the
-//   pass notes, for each slot, whose disc it will show (discFrom), and at
-//   the end rebuilds each merged planet's disc once, with its final radius,
-//   and copies each moved disc once.
+//   pass notes, for each slot, whose disc it will show (the workspace's
+//   discFrom), and at the end rebuilds each merged planet's disc once, with
+//   its final radius, and copies each moved disc once.
 
 namespace {
 
@@ -22,18 +23,21 @@ namespace {
 // discFrom[s] >= s, and copying in increasing s reads each disc before it
 // is overwritten.
 constexpr int kRebuild = -1;
-int discFrom[kMaxPlanets];
 
 }  // namespace
 
-void MergePass(PlanetTable& table, const RunSettings& settings) {
+void MergePass(PlanetTable& table, const RunSettings& settings, PhysicsWorkspace& work) {
+  const PhysicsKernels& kernels = *work.kernels;
+  MergeColumns& screen = work.screen;
+  int* const discFrom = work.discFrom;
   for (int i = 0; i < table.count; ++i) {
-    LoadMergeScreen(table, i);
+    LoadMergeScreen(screen, table, i);
     discFrom[i] = i;
   }
   bool merged = false;
   for (int k = 0; k < table.count; ++k) {
-    for (int l = NextCandidate(table, k, k + 1); l < table.count; l = NextCandidate(table, k, l + 1)) {
+    for (int l = NextCandidate(kernels, screen, table, k, k + 1); l < table.count;
+         l = NextCandidate(kernels, screen, table, k, l + 1)) {
       // A merge refills slot l from the end of the table: test it again.
       float dx = 0.0f, dy = 0.0f;
       while (l < table.count && PlanetsOverlap(table, k, l, dx, dy)) {
@@ -42,8 +46,8 @@ void MergePass(PlanetTable& table, const RunSettings& settings) {
         const int moved = RemovePlanetRecord(table, l);
         if (moved >= 0) discFrom[l] = discFrom[moved];
         merged = true;
-        LoadMergeScreen(table, k);
-        if (l < table.count) LoadMergeScreen(table, l);
+        LoadMergeScreen(screen, table, k);
+        if (l < table.count) LoadMergeScreen(screen, table, l);
       }
     }
   }

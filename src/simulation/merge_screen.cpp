@@ -2,16 +2,13 @@
 
 #include "simulation/kernels.h"
 
-namespace {
-MergeColumns columns;
-}  // namespace
-
-int NextCandidate(const PlanetTable& table, int k, int from) {
-  return Kernels().nextCandidate(columns, k, from, table.count);
+int NextCandidate(const PhysicsKernels& kernels, const MergeColumns& screen, const PlanetTable& table, int k,
+                  int from) {
+  return kernels.nextCandidate(screen, k, from, table.count);
 }
 
-void LoadMergeScreen(const PlanetTable& table, int slot) {
-  columns.x[slot] = table.planets[slot].position.x;
-  columns.y[slot] = table.planets[slot].position.y;
-  columns.r[slot] = table.radii[slot];
+void LoadMergeScreen(MergeColumns& screen, const PlanetTable& table, int slot) {
+  screen.x[slot] = table.planets[slot].position.x;
+  screen.y[slot] = table.planets[slot].position.y;
+  screen.r[slot] = table.radii[slot];
 }

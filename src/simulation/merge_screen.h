@@ -37,8 +37,12 @@ struct MergeColumns {
   alignas(32) float r[kMaxPlanets];
 };
 
-// Copies a slot in: for every live slot before the pass, and again for each
-// slot a merge rewrites.
-void LoadMergeScreen(const PlanetTable& table, int slot);
-// The first slot in [from, count) whose pair with k might overlap, or count.
-int NextCandidate(const PlanetTable& table, int k, int from);
+struct PhysicsKernels;
+
+// Copies a slot of the table into the screen's columns: for every live slot
+// before the pass, and again for each slot a merge rewrites.
+void LoadMergeScreen(MergeColumns& screen, const PlanetTable& table, int slot);
+// The first slot in [from, table.count) whose pair with k might overlap, or
+// table.count, by the screen of the row kernels on the columns as loaded.
+int NextCandidate(const PhysicsKernels& kernels, const MergeColumns& screen, const PlanetTable& table, int k,
+                  int from);

@@ -57,10 +57,10 @@ class FastPassesTest : public OnEachKernelPath<> {
       plainWindow.SetFrameTime(frameTimes[f]);
       slowWindow.SetFrameTime(frameTimes[f] * 0.375f);
       plainSlowWindow.SetFrameTime(frameTimes[f] * 0.375f);
-      MergePass(table, settings);
+      MergePass(table, settings, physics);
       ReferenceMergePass(other, settings);
       EXPECT_TRUE(SameTables(table, other)) << "after the merge pass of frame " << f;
-      GravityPass(table, settings);
+      GravityPass(table, settings, physics);
       ReferenceGravityPass(other, settings);
       EXPECT_TRUE(SameTables(table, other)) << "after the gravity pass of frame " << f;
       if (::testing::Test::HasFailure()) return 0;
@@ -488,7 +488,7 @@ TEST_P(FastPassesTest, WholeFramesWithAndWithoutMergesStepAsThePlainLoops) {
       window.SetFrameTime(0.01f);
       plainWindow.SetFrameTime(0.01f);
       const int before = table.count;
-      StepPhysics(table, settings);
+      StepPhysics(table, settings, physics);
       ReferenceStepPhysics(other, settings);
       ASSERT_TRUE(SameTables(table, other)) << "round " << round << ", frame " << f;
       (table.count < before ? merging : still) += 1;

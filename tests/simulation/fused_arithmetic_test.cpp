@@ -64,7 +64,7 @@ TEST_P(FusedArithmeticTest, MergesStoreTheProductRoundedBeforeTheAdd) {
       if (plain) {
         ReferenceMergePass(table, settings);
       } else {
-        MergePass(table, settings);
+        MergePass(table, settings, physics);
       }
       ASSERT_EQ(table.count, 1);
       EXPECT_TRUE(SameBits(table.planets[0].position.x, c.x)) << (plain ? "plain loop" : "merge pass");

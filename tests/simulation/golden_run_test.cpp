@@ -76,7 +76,7 @@ PlanetTable GoldenRunTest::table;
 TEST_P(GoldenRunTest, ThreeThousandFramesEndOnThePinnedTable) {
   GoldenStart(table, window);
   window.SetFrameTime(kFrameTime);
-  for (int f = 0; f < kFrames; ++f) StepPhysics(table, settings);
+  for (int f = 0; f < kFrames; ++f) StepPhysics(table, settings, physics);
   EXPECT_EQ(table.count, kGoldenCount);
   EXPECT_EQ(TableHash(table), kGoldenHash) << std::hex << TableHash(table);
 }

@@ -51,7 +51,7 @@ class GravityKernelTest : public OnEachKernelPath<> {
     window.SetFrameTime(t);
     plain = table;
     ReferenceGravityPass(plain, settings);
-    GravityPass(table, settings);
+    GravityPass(table, settings, physics);
     for (int i = 0; i < table.count; ++i) {
       for (auto [got, want, name] : {std::tuple{table.planets[i].vx, plain.planets[i].vx, "vx"},
                                      std::tuple{table.planets[i].vy, plain.planets[i].vy, "vy"}}) {
@@ -297,7 +297,7 @@ TEST_P(GravityKernelTest, ASingleOverlappingPairInEveryRowAndLane) {
         for (int i = 0; i < kPlanets; ++i) BuildPlanetDisc(table, i, 1.0f);
         for (int i = 0; i < kPlanets; ++i) BuildPlanetDisc(plain, i, 1.0f);
         ReferenceStepPhysics(plain, settings);
-        StepPhysics(table, settings);
+        StepPhysics(table, settings, physics);
         ASSERT_EQ(plain.count, kPlanets - 1) << where;
         ASSERT_EQ(table.count, plain.count) << where;
         for (int i = 0; i < table.count; ++i) ASSERT_TRUE(SamePlanet(table, i, SpecOf(plain, i))) << where;

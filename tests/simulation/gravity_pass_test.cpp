@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "simulation/merge_pass.h"
+#include "simulation/physics_workspace.h"
 #include "simulation/table_fixture.h"
 
 namespace {
@@ -13,15 +14,17 @@ class GravityPassTest : public ::testing::Test {
  protected:
   void Frame(float t) {
     window.SetFrameTime(t);
-    MergePass(table, settings);
-    GravityPass(table, settings);
+    MergePass(table, settings, physics);
+    GravityPass(table, settings, physics);
     MovePass(table);
   }
   static PlanetTable table;
+  static PhysicsWorkspace physics;
   GameWindow window;
   RunSettings settings{1000.0f, 0.0f, 1.0f, 1.0f};
 };
 PlanetTable GravityPassTest::table;
+PhysicsWorkspace GravityPassTest::physics;
 
 TEST_F(GravityPassTest, PullsAreEqualAndOppositeSoMomentumIsKept) {
   SetUpTable(table, window,
@@ -32,7 +35,7 @@ TEST_F(GravityPassTest, PullsAreEqualAndOppositeSoMomentumIsKept) {
     py += static_cast<double>(table.planets[i].mass) * table.planets[i].vy;
   }
   window.SetFrameTime(0.02f);
-  GravityPass(table, settings);
+  GravityPass(table, settings, physics);
   double qx = 0, qy = 0;
   for (int i = 0; i < table.count; ++i) {
     qx += static_cast<double>(table.planets[i].mass) * table.planets[i].vx;
@@ -47,7 +50,7 @@ TEST_F(GravityPassTest, PullsAreEqualAndOppositeSoMomentumIsKept) {
 TEST_F(GravityPassTest, ALongFrameIsAppliedInOneStep) {
   SetUpTable(table, window, {{0, 0, 0, 0, 1, 1}, {100, 0, 0, 0, 1, 1}});
   window.SetFrameTime(2.0f);
-  GravityPass(table, settings);
+  GravityPass(table, settings, physics);
   // G m / d^2 = 0.1 per second, for two seconds.
   EXPECT_TRUE(SameBits(table.planets[0].vx, 0.2f));
   EXPECT_TRUE(SameBits(table.planets[1].vx, -0.2f));
@@ -95,7 +98,7 @@ TEST_F(GravityPassTest, APullTooLargeForAFloatIsLeftAlone) {
   SetUpTable(table, window,
              {{0, 0, 0, 0, 1000, 0.5f}, {0x1p-140f, 0, 0, 0, 1000, 0.5f}, {50, 0, 0, 0, 1, 1}});
   window.SetFrameTime(0.01f);
-  GravityPass(table, settings);
+  GravityPass(table, settings, physics);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(table.planets[i].vx)) << "slot " << i;
   EXPECT_TRUE(SameBits(table.planets[2].vy, 0.0f));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simulation/kernels.h"
+#include "simulation/physics_workspace.h"
 
 // Every kernel path this build has: the baseline, and on x86-64 the SSE2 and
 // AVX2 ones, on aarch64 the NEON one, each with its test-only rows.
@@ -16,17 +17,19 @@ inline std::vector<KernelPath> BuiltKernelPaths() {
 }
 
 // Runs each test of a suite once on each kernel path of the build, skipping a
-// path this processor cannot run.
+// path this processor cannot run: the suite's passes run in physics, whose
+// row is the parameter's.
 template <class Base = ::testing::Test>
 class OnEachKernelPath : public Base, public ::testing::WithParamInterface<KernelPath> {
  protected:
   void SetUp() override {
-    if (!KernelPathRuns(GetParam()))
-      GTEST_SKIP() << "this processor cannot run " << KernelPathName(GetParam());
-    ASSERT_TRUE(ForceKernelPath(GetParam()));
-    ASSERT_EQ(ActiveKernelPath(), GetParam());
+    const PhysicsKernels* row = KernelsFor(GetParam());
+    if (row == nullptr) GTEST_SKIP() << "this processor cannot run " << KernelPathName(GetParam());
+    ASSERT_EQ(row->path, GetParam());
+    physics.kernels = row;
   }
-  void TearDown() override { ForceKernelPath(ProcessorKernelPath()); }
+  // Large, so not on the stack; every test sets its row before it runs.
+  inline static PhysicsWorkspace physics;
 };
 
 // The path's name in mixed case: "avx2-by-conversion" becomes Avx2ByConversion.

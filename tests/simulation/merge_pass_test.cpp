@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "simulation/physics_workspace.h"
 #include "simulation/table_fixture.h"
 
 namespace {
@@ -13,13 +14,15 @@ class MergePassTest : public ::testing::Test {
  protected:
   void Merge(float displayScale = 1.0f) {
     settings.displayScale = displayScale;
-    MergePass(table, settings);
+    MergePass(table, settings, physics);
   }
   static PlanetTable table;
+  static PhysicsWorkspace physics;
   GameWindow window;
   RunSettings settings;
 };
 PlanetTable MergePassTest::table;
+PhysicsWorkspace MergePassTest::physics;
 
 TEST_F(MergePassTest, TouchingPairsDoNotMerge) {
   SetUpTable(table, window, {{0, 0, 0, 0, 1, 1.5f}, {3, 4, 0, 0, 1, 3.5f}, {100, 0, 0, 0, 1, 1}});

@@ -6,6 +6,7 @@
 
 #include "simulation/gravity_pass.h"
 #include "simulation/merge_pass.h"
+#include "simulation/physics_workspace.h"
 #include "simulation/table_fixture.h"
 
 namespace {
@@ -28,8 +29,10 @@ void PrintTo(const Example& c, std::ostream* os) { *os << c.name; }
 class PhysicsExample : public ::testing::TestWithParam<Example> {
  protected:
   static PlanetTable table;
+  static PhysicsWorkspace physics;
 };
 PlanetTable PhysicsExample::table;
+PhysicsWorkspace PhysicsExample::physics;
 
 TEST_P(PhysicsExample, EveryStoredValueToTheBit) {
   const Example& e = GetParam();
@@ -49,8 +52,8 @@ TEST_P(PhysicsExample, EveryStoredValueToTheBit) {
   }
   for (float t : e.frameTimes) {
     window.SetFrameTime(t);
-    MergePass(table, settings);
-    GravityPass(table, settings);
+    MergePass(table, settings, physics);
+    GravityPass(table, settings, physics);
     MovePass(table);
   }
   ASSERT_EQ(table.count, static_cast<int>(e.end.size()));

@@ -67,7 +67,7 @@ TEST_P(RangeProofTest, EveryPathGathersTheSameBoundsAndProof) {
     const double G = round % 5 == 0 ? 100000.0 : 1000.0;
 
     const ColumnBounds plain = BoundsOfColumns(c, n);
-    const ColumnBounds path = Kernels().columnBounds(c, n);
+    const ColumnBounds path = physics.kernels->columnBounds(c, n);
     ASSERT_EQ(path.finite, plain.finite) << "round " << round;
     if (plain.finite) {
       // Equal as values: a zero's sign may differ and changes no proof.
