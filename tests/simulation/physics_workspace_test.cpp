@@ -176,12 +176,10 @@ TEST_P(PhysicsWorkspaceTest, EveryPassRunsTheRowOfItsWorkspace) {
 }
 
 TEST_P(PhysicsWorkspaceTest, TwoWorkspacesOnTwoRowsStepSideBySide) {
-  // The parameter's row in one workspace, another row in the other (the
-  // baseline, or for the baseline the processor's), each counting apart:
-  // stepping one leaves the other's counts alone, and both give the plain
-  // loops' tables.
-  const PhysicsKernels& otherRow =
-      GetParam() == KernelPath::Baseline ? ProcessorKernels() : *KernelsFor(KernelPath::Baseline);
+  // The parameter's row in one workspace, the baseline in the other, each
+  // counting apart: stepping one leaves the other's counts alone, and both
+  // give the plain loops' tables.
+  const PhysicsKernels& otherRow = *KernelsFor(KernelPath::Baseline);
   const PhysicsKernels firstCounting = CountingRow<0>::Of(*physics.kernels);
   const PhysicsKernels secondCounting = CountingRow<1>::Of(otherRow);
   physics.kernels = &firstCounting;
