@@ -55,7 +55,7 @@ const Row* FindRow(KernelPath path) {
   return nullptr;
 }
 
-const PhysicsKernels* ChooseForProcessor() {
+const PhysicsKernels* ChooseAtStart() {
   const PhysicsKernels* chosen = kRows[0].kernels;
   for (const Row& row : kRows)
     if (!row.testsOnly && row.runsHere()) chosen = row.kernels;
@@ -66,7 +66,7 @@ const PhysicsKernels* ChooseForProcessor() {
 
 const PhysicsKernels& ProcessorKernels() {
   // The processor does not change while the program runs: asked once.
-  static const PhysicsKernels* const chosen = ChooseForProcessor();
+  static const PhysicsKernels* const chosen = ChooseAtStart();
   return *chosen;
 }
 
