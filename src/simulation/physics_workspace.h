@@ -14,6 +14,11 @@
 //
 // It is large (the gravity pass's columns are some 400 KB): keep it static
 // or on the heap, never on a thread's stack.
+//
+// How tested: tests/simulation/physics_workspace_test.cpp gives workspaces
+// copies of the rows whose entries count their calls, and checks that every
+// pass (the fast path's blocks left to the general path included) runs the
+// row of the workspace it is given, two workspaces side by side.
 struct PhysicsWorkspace {
   // The kernel row every pass runs: the processor's own, unless a test, a
   // benchmark or the headless driver puts another here (KernelsFor). Never
