@@ -45,8 +45,15 @@ ENDED = 'Tarvennix has ended (exit status 0).'
 
 # A still scene: planets far apart, no starting speed, G at its least, so
 # that in the fraction of a second between two pictures nothing moves by a
-# tenth of a pixel; discs drawn 9 pixels in radius.
-STILL_SCENE = '40 100 0 3 3'
+# tenth of a pixel; discs drawn 9 pixels in radius. The scatter strews the
+# planets over a disc of radius 600 about the view's centre, so about a
+# fifth of them fall where a picture and its zoomed or panned copy both show
+# them whole: 100 planets leave some 19 single discs to compare (fewer than
+# the three a check needs about once in a million layouts; 40 left that
+# about once in a hundred).
+STILL_SCENE = '100 100 0 3 3'
+# The same planets, each velocity component -50, 0 or +50.
+MOVING_SCENE = '100 100 50 3 3'
 DISC_AREA = 3.14159 * 9 * 9
 
 CHROMIUM = '/usr/bin/chromium'
@@ -543,7 +550,7 @@ def test_the_motion_follows_the_clock(env):
     move 50 pixels a second of the page's clock along each axis they move
     on (each velocity component is -50, 0 or +50)."""
     page = Page(env.browser(), env.site.url)
-    page.start_run('40 100 50 3 3')
+    page.start_run(MOVING_SCENE)
     page.after_frames(4)
     clock = "return performance.now() / 1000"
     t0 = page.script(clock)
