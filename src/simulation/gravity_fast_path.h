@@ -100,7 +100,8 @@
 //   only ever called where a * b is exact), NegMulAdd (c - a * b, the
 //   same), Negate, Greater, Or, Select (masks are all ones in a lane),
 //   LaneBits (a bit per lane), ConvertToFloat and RoundToFloat (and
-//   RoundBothToFloat, two chains' sums side by side), Transpose (4 x 4);
+//   RoundBothToFloat, two chains' sums side by side), StoreTransposed (a
+//   4 x 4 transpose stored as four rows of four);
 // - kHigherQuads: the fours of higher planets whose chains run side by side;
 // - Near, HalfwayCheck of a pass's four pulls, with AnyNearOrSet and
 //   NearRows (a bit per row of the pass).
@@ -231,17 +232,13 @@ bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, doubl
 // on the four lie side by side: turnedX[j / 4][row], turnedY likewise.
 TARVENNIX_WIDE inline void TurnQuad(GravityColumns& c, int j) {
   for (int half = 0; half < 2; ++half) {
-    Quad x[4], y[4], tx[4], ty[4];
+    Quad x[4], y[4];
     for (int k = 0; k < 4; ++k) {
       x[k] = Load(c.higherX[j + k] + 4 * half);
       y[k] = Load(c.higherY[j + k] + 4 * half);
     }
-    Transpose(x, tx);
-    Transpose(y, ty);
-    for (int b = 0; b < 4; ++b) {
-      Store(c.turnedX[j / 4][4 * half + b], tx[b]);
-      Store(c.turnedY[j / 4][4 * half + b], ty[b]);
-    }
+    StoreTransposed(c.turnedX[j / 4] + 4 * half, x);
+    StoreTransposed(c.turnedY[j / 4] + 4 * half, y);
   }
 }
 
@@ -438,8 +435,14 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (!kOwnBlock) {
         nearRows = NearRows(near);
-        overlapRows =
-            RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
+        // A pass of one four keeps its rows' own merge test in overlapping;
+        // with more, the rows are worked out again.
+        if constexpr (kPassQuads == 1) {
+          overlapRows = LaneBits(Load(overlapping[slot]));
+        } else {
+          overlapRows =
+              RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
+        }
       }
       if (stopAtOverlap && overlapRows != 0) return kOverlap;
       if (kSplitChains && overlapRows != 0) return kNarrowByConversion;

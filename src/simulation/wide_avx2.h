@@ -90,6 +90,13 @@ TARVENNIX_WIDE inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
   out[3].v = _mm256_permute2f128_pd(hi01, hi23, 0x31);
 }
 
+// The transpose stored row after row: rows[b] takes lane b of each input.
+TARVENNIX_WIDE inline void StoreTransposed(double (*rows)[4], const Quad (&in)[4]) {
+  Quad out[4];
+  Transpose(in, out);
+  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
+}
+
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near):
 // for the low 32 bits of each double, (bits - (halfway - window)) mod 2^29
 // with the bits below twice the window cleared, the least of the four pulls

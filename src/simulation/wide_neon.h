@@ -98,13 +98,12 @@ inline void RoundBothToFloat(Quad& a, Quad& b) {
   b = ConvertToFloat(b);
 }
 
-// The 4 x 4 transpose: row b of the output takes lane b of each input, the
-// low pairs of columns 0 and 1 zipped, then those of columns 2 and 3.
-inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
-  out[0] = {vzip1q_f64(in[0].lo, in[1].lo), vzip1q_f64(in[2].lo, in[3].lo)};
-  out[1] = {vzip2q_f64(in[0].lo, in[1].lo), vzip2q_f64(in[2].lo, in[3].lo)};
-  out[2] = {vzip1q_f64(in[0].hi, in[1].hi), vzip1q_f64(in[2].hi, in[3].hi)};
-  out[3] = {vzip2q_f64(in[0].hi, in[1].hi), vzip2q_f64(in[2].hi, in[3].hi)};
+// The 4 x 4 transpose stored row after row: rows[b] takes lane b of each
+// input. A store of four registers interleaves them lane by lane, so the low
+// pairs of the four inputs make rows 0 and 1, the high pairs rows 2 and 3.
+inline void StoreTransposed(double (*rows)[4], const Quad (&in)[4]) {
+  vst4q_f64(rows[0], (float64x2x4_t{{in[0].lo, in[1].lo, in[2].lo, in[3].lo}}));
+  vst4q_f64(rows[2], (float64x2x4_t{{in[0].hi, in[1].hi, in[2].hi, in[3].hi}}));
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for

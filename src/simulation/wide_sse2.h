@@ -98,6 +98,13 @@ inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
   out[3] = {_mm_unpackhi_pd(in[0].hi, in[1].hi), _mm_unpackhi_pd(in[2].hi, in[3].hi)};
 }
 
+// The transpose stored row after row: rows[b] takes lane b of each input.
+inline void StoreTransposed(double (*rows)[4], const Quad (&in)[4]) {
+  Quad out[4];
+  Transpose(in, out);
+  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
+}
+
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
 // the low 32 bits of each double (the shuffle keeps them, in row order),
 // (bits - (halfway - window)) mod 2^29 with the bits below twice the window
