@@ -64,13 +64,16 @@ PhysicsWorkspace physics;
 const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 
 // The plain pair loops, the program's passes, the program's passes on the
-// baseline kernels (what a processor without AVX2, or not x86-64, runs), and
-// on the AVX2 path with one of its specialisations left out (kernels.h), to
+// SSE2 path (what an x86-64 processor without AVX2 runs) and on the baseline
+// kernels (what a processor that is neither x86-64 nor aarch64 runs), and on
+// the AVX2 path with one of its specialisations left out (kernels.h), to
 // show what each gains.
-enum class Build { Plain, Fast, FastBaseline, ByConversion, NoOwnBlock };
+enum class Build { Plain, Fast, FastSse2, FastBaseline, ByConversion, NoOwnBlock };
 
 constexpr KernelPath PathOf(Build build) {
   switch (build) {
+    case Build::FastSse2:
+      return KernelPath::Sse2;
     case Build::FastBaseline:
       return KernelPath::Baseline;
     case Build::ByConversion:
@@ -192,6 +195,10 @@ BENCHMARK_TEMPLATE(RealRun, Build::Fast)
     ->Name("real_run/fast")
     ->ArgsProduct({{3, 7}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(RealRun, Build::FastSse2)
+    ->Name("real_run/fast_sse2")
+    ->ArgsProduct({{3, 7}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(RealRun, Build::FastBaseline)
     ->Name("real_run/fast_baseline")
     ->ArgsProduct({{3, 7}, {0, 1}})
@@ -202,6 +209,10 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Plain)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast)
     ->Name("frame/fast")
+    ->DenseRange(100, 1000, 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastSse2)
+    ->Name("frame/fast_sse2")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::FastBaseline)
@@ -216,6 +227,10 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast, true)
     ->Name("mixed_mass_frame/fast")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastSse2, true)
+    ->Name("mixed_mass_frame/fast_sse2")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::FastBaseline, true)
     ->Name("mixed_mass_frame/fast_baseline")
     ->Arg(1000)
@@ -226,6 +241,10 @@ BENCHMARK_TEMPLATE(MergingFrame, Build::Plain)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::Fast)
     ->Name("merging_frame/fast")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, Build::FastSse2)
+    ->Name("merging_frame/fast_sse2")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::FastBaseline)

@@ -19,9 +19,10 @@
 // is a rectangle, eight rows against every higher column: one step per column
 // computes its eight pairs with the rows in the lanes, so the eight rows' own
 // chains run side by side in registers. The pulls on the column planets are
-// turned (4 x 4 transposes) four columns at a time as they are made, so that
-// each higher planet then takes the block's eight pulls in row order,
-// kHigherQuads fours at a time. A column's steps are spread over four steps
+// turned (4 x 4 transposes) four columns at a time, as they are made or, on
+// NEON, once the last pass is done (kTurnAfterPass), so that each higher
+// planet then takes the block's eight pulls in row order, kHigherQuads fours
+// at a time. A column's steps are spread over four steps
 // of the loop (squares, square roots, division, pulls), so that the divider
 // is fed with inputs that are ready; on AVX2 its pulls are applied before
 // their check is known, and the rare column whose check is set applies the
@@ -95,12 +96,16 @@
 //   below the normal floats); kApplyBeforeCheck: whether a column's pulls go
 //   into the chains before its check is known (keeping the velocities as
 //   they were, for the rare column whose check is set) or after;
+//   kTurnAfterPass: whether the rectangle's columns are turned in a loop of
+//   their own after its last pass, or in that pass four by four as they are
+//   made;
 // - Quad, four doubles, and Floats, four floats, with loads and stores
 //   (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd (a * b + c,
 //   only ever called where a * b is exact), NegMulAdd (c - a * b, the
 //   same), Negate, Greater, Or, Select (masks are all ones in a lane),
 //   LaneBits (a bit per lane), ConvertToFloat and RoundToFloat (and
-//   RoundBothToFloat, two chains' sums side by side), Transpose (4 x 4);
+//   RoundBothToFloat, two chains' sums side by side), StoreTransposed (a
+//   4 x 4 transpose stored as four rows of four);
 // - kHigherQuads: the fours of higher planets whose chains run side by side;
 // - Near, HalfwayCheck of a pass's four pulls, with AnyNearOrSet and
 //   NearRows (a bit per row of the pass).
@@ -231,17 +236,12 @@ bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, doubl
 // on the four lie side by side: turnedX[j / 4][row], turnedY likewise.
 TARVENNIX_WIDE inline void TurnQuad(GravityColumns& c, int j) {
   for (int half = 0; half < 2; ++half) {
-    Quad x[4], y[4], tx[4], ty[4];
-    for (int k = 0; k < 4; ++k) {
-      x[k] = Load(c.higherX[j + k] + 4 * half);
-      y[k] = Load(c.higherY[j + k] + 4 * half);
-    }
-    Transpose(x, tx);
-    Transpose(y, ty);
-    for (int b = 0; b < 4; ++b) {
-      Store(c.turnedX[j / 4][4 * half + b], tx[b]);
-      Store(c.turnedY[j / 4][4 * half + b], ty[b]);
-    }
+    const double* const x[4] = {c.higherX[j] + 4 * half, c.higherX[j + 1] + 4 * half,
+                                c.higherX[j + 2] + 4 * half, c.higherX[j + 3] + 4 * half};
+    const double* const y[4] = {c.higherY[j] + 4 * half, c.higherY[j + 1] + 4 * half,
+                                c.higherY[j + 2] + 4 * half, c.higherY[j + 3] + 4 * half};
+    StoreTransposed(c.turnedX[j / 4] + 4 * half, x);
+    StoreTransposed(c.turnedY[j / 4] + 4 * half, y);
   }
 }
 
@@ -392,12 +392,12 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     const Rows k = Each([&](auto h) TARVENNIX_WIDE { return Mul(A, inverse.q[h]); });  // A * (1 / d^3)
     const Rows ax = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], k.q[h]); });
     const Rows ay = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], k.q[h]); });
+    const Rows pax = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ax.q[h]); });
+    const Rows pay = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ay.q[h]); });
     const Rows kb = Each([&](auto h) TARVENNIX_WIDE { return Mul(minusB.q[h], inverse.q[h]); });
     const Rows bx = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], kb.q[h]); });
     const Rows by = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], kb.q[h]); });
     // pbx, pby: the column's pulls, negated.
-    const Rows pax = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ax.q[h]); });
-    const Rows pay = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ay.q[h]); });
     const Rows pbx = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(bx.q[h]); });
     const Rows pby = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(by.q[h]); });
     const Near near = HalfwayCheck(ax.q, ay.q, bx.q, by.q);
@@ -438,8 +438,14 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (!kOwnBlock) {
         nearRows = NearRows(near);
-        overlapRows =
-            RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
+        // A pass of one four keeps its rows' own merge test in overlapping;
+        // with more, the rows are worked out again.
+        if constexpr (kPassQuads == 1) {
+          overlapRows = LaneBits(Load(overlapping[slot]));
+        } else {
+          overlapRows =
+              RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
+        }
       }
       if (stopAtOverlap && overlapRows != 0) return kOverlap;
       if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
@@ -472,7 +478,8 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     return kPulled;
   };
   // Four columns a turn (from is a multiple of eight), then the last one to
-  // three. The rectangle's last pass turns each four as it is made.
+  // three. The rectangle's last pass turns each four as it is made, or all
+  // of them after its loop (kTurnAfterPass).
   using Slot0 = std::integral_constant<int, 0>;
   using Slot1 = std::integral_constant<int, 1>;
   using Slot2 = std::integral_constant<int, 2>;
@@ -483,7 +490,7 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
     if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
     if (const RectangleResult r = step(j + 3, Slot3{}); r != kPulled) return r;
-    if constexpr (!kOwnBlock && pass + 1 == kPasses) TurnQuad(c, j);
+    if constexpr (!kOwnBlock && pass + 1 == kPasses && !kTurnAfterPass) TurnQuad(c, j);
   }
   if (j < n)
     if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
@@ -495,6 +502,8 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     StoreRows(c.vx + rowsFirst, vx);
     StoreRows(c.vy + rowsFirst, vy);
   }
+  if constexpr (!kOwnBlock && pass + 1 == kPasses && kTurnAfterPass)
+    for (int quad = from / 4; quad < n / 4; ++quad) TurnQuad(c, 4 * quad);
   return kPulled;
 }
 

@@ -23,6 +23,8 @@ constexpr const char* kTarget = "avx2";
 constexpr int kPassQuads = 2;
 constexpr bool kSplitRounds = true;
 constexpr bool kApplyBeforeCheck = true;
+// The columns are turned four by four in the rectangle's last pass.
+constexpr bool kTurnAfterPass = false;
 constexpr int kHigherQuads = 6;
 
 struct Quad {
@@ -88,6 +90,15 @@ TARVENNIX_WIDE inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
   out[1].v = _mm256_permute2f128_pd(hi01, hi23, 0x20);
   out[2].v = _mm256_permute2f128_pd(lo01, lo23, 0x31);
   out[3].v = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+}
+
+// The transpose of the four rows of four doubles at from[0 .. 3], stored row
+// after row: rows[b] takes lane b of each.
+TARVENNIX_WIDE inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+  const Quad in[4] = {Load(from[0]), Load(from[1]), Load(from[2]), Load(from[3])};
+  Quad out[4];
+  Transpose(in, out);
+  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near):

@@ -9,7 +9,8 @@
 // outnumber the arithmetic; distances, pulls and sums narrow by the two
 // conversions, which here take fewer instructions than Dekker's split and
 // are exact for every value, so there is no split (kSplitRounds) and no
-// row without it. The fused multiply-adds are fused as on AVX2, and only
+// row without it; the columns are turned after the last pass
+// (kTurnAfterPass). The fused multiply-adds are fused as on AVX2, and only
 // where gravity_fast_path.h shows the product exact. Not a header to include
 // anywhere else.
 #pragma once
@@ -29,6 +30,12 @@ constexpr bool kSplitRounds = false;
 // Its multiply-adds overwrite their sum: a column's pulls go into the
 // chains once the check is known, with no copy of the velocities kept.
 constexpr bool kApplyBeforeCheck = false;
+// The columns are turned after the last pass, in a loop of their own: the
+// stores of four registers that turn them need four registers in a row,
+// which the column loop, whose chains, pipeline and constants fill the
+// thirty-two, only finds by way of the stack (llvm-mca and the counts in
+// docs/performance.md).
+constexpr bool kTurnAfterPass = true;
 // Sixteen chains of the higher planets and their frame times in registers.
 constexpr int kHigherQuads = 4;
 
@@ -98,43 +105,49 @@ inline void RoundBothToFloat(Quad& a, Quad& b) {
   b = ConvertToFloat(b);
 }
 
-// The 4 x 4 transpose: row b of the output takes lane b of each input, the
-// low pairs of columns 0 and 1 zipped, then those of columns 2 and 3.
-inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
-  out[0] = {vzip1q_f64(in[0].lo, in[1].lo), vzip1q_f64(in[2].lo, in[3].lo)};
-  out[1] = {vzip2q_f64(in[0].lo, in[1].lo), vzip2q_f64(in[2].lo, in[3].lo)};
-  out[2] = {vzip1q_f64(in[0].hi, in[1].hi), vzip1q_f64(in[2].hi, in[3].hi)};
-  out[3] = {vzip2q_f64(in[0].hi, in[1].hi), vzip2q_f64(in[2].hi, in[3].hi)};
+// The transpose of the four rows of four doubles at from[0 .. 3], stored row
+// after row: rows[b] takes lane b of each. A store of four registers
+// interleaves them lane by lane, so the first pairs of the four rows make
+// rows 0 and 1 of the transpose, their second pairs rows 2 and 3; the rows
+// are loaded straight into the registers of those stores.
+inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+  float64x2x4_t first, second;
+  for (int k = 0; k < 4; ++k) first.val[k] = vld1q_f64(from[k]);
+  vst4q_f64(rows[0], first);
+  for (int k = 0; k < 4; ++k) second.val[k] = vld1q_f64(from[k] + 2);
+  vst4q_f64(rows[2], second);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
 // the low 32 bits of each double (the narrowing moves keep them, in row
 // order), (bits - (halfway - window)) mod 2^29 with the bits below twice the
-// window cleared, the least of the four pulls per row, zero exactly where
-// one is near.
+// window cleared is zero exactly where a pull is near; a test of those bits
+// gives all ones where it is not, and the four pulls' tests anded, all ones
+// in a row where none of them is near.
 struct Near {
   uint32x4_t v;
 };
-inline uint32x4_t FromHalfway(const Quad (&p)[kPassQuads]) {
+inline uint32x4_t FarFromHalfway(const Quad (&p)[kPassQuads]) {
   const uint32x4_t low = vmovn_high_u64(vmovn_u64(Bits(p[0].lo)), Bits(p[0].hi));
-  return vandq_u32(vaddq_u32(low, vdupq_n_u32(static_cast<std::uint32_t>(kFromHalfway))),
+  return vtstq_u32(vaddq_u32(low, vdupq_n_u32(static_cast<std::uint32_t>(kFromHalfway))),
                    vdupq_n_u32(static_cast<std::uint32_t>(kHalfwayMask)));
 }
 inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],
                          const Quad (&bx)[kPassQuads], const Quad (&by)[kPassQuads]) {
-  return {
-      vminq_u32(vminq_u32(FromHalfway(ax), FromHalfway(ay)), vminq_u32(FromHalfway(bx), FromHalfway(by)))};
+  return {vandq_u32(vandq_u32(FarFromHalfway(ax), FarFromHalfway(ay)),
+                    vandq_u32(FarFromHalfway(bx), FarFromHalfway(by)))};
 }
-// Whether a row is near or a lane of overlapping is set.
+// Whether a row is near or a lane of overlapping is set: the far rows with
+// the overlapping lanes taken out leave a lane at zero.
 inline bool AnyNearOrSet(Near near, Quad overlapping) {
-  const uint32x4_t set = vorrq_u32(
-      vceqzq_u32(near.v), vreinterpretq_u32_u64(vorrq_u64(Bits(overlapping.lo), Bits(overlapping.hi))));
-  return vmaxvq_u32(set) != 0;
+  const uint32x4_t clear =
+      vbicq_u32(near.v, vreinterpretq_u32_u64(vorrq_u64(Bits(overlapping.lo), Bits(overlapping.hi))));
+  return vminvq_u32(clear) == 0;
 }
 // The rows that are near, a bit each.
 inline unsigned NearRows(Near near) {
   alignas(16) static const std::uint32_t kRowBits[4] = {1, 2, 4, 8};
-  return vaddvq_u32(vandq_u32(vceqzq_u32(near.v), vld1q_u32(kRowBits)));
+  return vaddvq_u32(vbicq_u32(vld1q_u32(kRowBits), near.v));
 }
 
 }  // namespace wide

@@ -30,6 +30,8 @@ constexpr bool kSplitRounds = false;
 // once the check is known, with no copy of the velocities kept.
 constexpr bool kApplyBeforeCheck = false;
 // Twelve chains of the higher planets in registers, their frame times read.
+// The columns are turned four by four in the rectangle's last pass.
+constexpr bool kTurnAfterPass = false;
 constexpr int kHigherQuads = 3;
 
 struct Quad {
@@ -96,6 +98,15 @@ inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
   out[1] = {_mm_unpackhi_pd(in[0].lo, in[1].lo), _mm_unpackhi_pd(in[2].lo, in[3].lo)};
   out[2] = {_mm_unpacklo_pd(in[0].hi, in[1].hi), _mm_unpacklo_pd(in[2].hi, in[3].hi)};
   out[3] = {_mm_unpackhi_pd(in[0].hi, in[1].hi), _mm_unpackhi_pd(in[2].hi, in[3].hi)};
+}
+
+// The transpose of the four rows of four doubles at from[0 .. 3], stored row
+// after row: rows[b] takes lane b of each.
+inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+  const Quad in[4] = {Load(from[0]), Load(from[1]), Load(from[2]), Load(from[3])};
+  Quad out[4];
+  Transpose(in, out);
+  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
