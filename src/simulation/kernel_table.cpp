@@ -5,8 +5,11 @@
 // The rows, one per file of kernels: the baseline in kernels_baseline.cpp,
 // built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build
 // compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only; the NEON
-// row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS).
+// row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS); the
+// portable row in kernels_portable.cpp, built for every CPU.
 extern const PhysicsKernels kBaselineKernels;
+extern const PhysicsKernels kPortableKernels;
+extern const PhysicsKernels kPortableNoOwnBlockKernels;
 #if defined(TARVENNIX_AVX2_KERNELS)
 extern const PhysicsKernels kSse2Kernels;
 extern const PhysicsKernels kSse2NoOwnBlockKernels;
@@ -28,6 +31,13 @@ struct Row {
 };
 
 bool Always() { return true; }
+// Where the build has a row of the processor's own (faster), the portable
+// row is for the tests only; elsewhere (the browser's edition) it is chosen.
+#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS)
+constexpr bool kOwnRows = true;
+#else
+constexpr bool kOwnRows = false;
+#endif
 #if defined(TARVENNIX_AVX2_KERNELS)
 bool HasAvx2() {
   __builtin_cpu_init();
@@ -35,7 +45,9 @@ bool HasAvx2() {
 }
 #endif
 
-// Slowest first: the processor takes the last row it can run.
+// Slowest first: the processor takes the last row it can run. The portable
+// rows come last, since they are chosen only where no processor's own row
+// is built.
 const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
@@ -46,6 +58,7 @@ const Row kRows[] = {
 #if defined(TARVENNIX_NEON_KERNELS)
     {&kNeonKernels, Always, false},           {&kNeonNoOwnBlockKernels, Always, true},
 #endif
+    {&kPortableKernels, Always, kOwnRows},    {&kPortableNoOwnBlockKernels, Always, true},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -102,6 +115,10 @@ const char* KernelPathName(KernelPath path) {
       return "neon";
     case KernelPath::NeonNoOwnBlock:
       return "neon-no-own-block";
+    case KernelPath::Portable:
+      return "portable";
+    case KernelPath::PortableNoOwnBlock:
+      return "portable-no-own-block";
   }
   return "?";
 }
