@@ -168,13 +168,32 @@ TEST(CrossBuild, AKernelPathTheBuildDoesNotHaveIsRefused) {
   EXPECT_NE(result.err.find("no such kernel path in this build: 'sse9'"), std::string::npos) << result.err;
 }
 
+// The other build's paths these cases step it on: its own choice and the
+// baseline, and its portable path where it has one, since the browser's
+// edition has no unit tests to run there (under Wine, whose starts are
+// slow, the unit tests run that path).
+std::vector<std::string> OtherBuildArguments() {
+  std::vector<std::string> arguments = {"step", "step --kernels=baseline"};
+  if (SimIsWindows()) return arguments;
+  const SimResult listed = RunSim("kernels", "");
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line == "portable") arguments.push_back("step --kernels=portable");
+  return arguments;
+}
+
 TEST(CrossBuild, TheOtherBuildsDriverStepsExactlyAsThisOne) {
   if (!SimIsOtherBuild()) GTEST_SKIP() << "no other build given (TARVENNIX_SIM_EXE)";
+  const std::vector<std::string> arguments = OtherBuildArguments();
+  if (!SimIsWindows()) {
+    EXPECT_EQ(arguments.size(), 3u) << "the other build lists no portable path";
+  }
   int differing = 0;
   for (const StepCase& c : Cases()) {
     const SimResult here = RunLinuxSim("step", c.input);
     ASSERT_EQ(here.status, 0) << c.name << ": " << here.err;
-    for (const char* args : {"step", "step --kernels=baseline"}) {
+    for (const std::string& args : arguments) {
       const SimResult other = RunSim(args, c.input);
       ASSERT_EQ(other.status, 0) << c.name << ": " << other.err;
       if (SimIsWindows()) EXPECT_TRUE(other.crlf) << "Windows line ends";
@@ -182,7 +201,8 @@ TEST(CrossBuild, TheOtherBuildsDriverStepsExactlyAsThisOne) {
       EXPECT_EQ(other.out, here.out) << c.name << ", other build, " << args;
     }
   }
-  std::printf("%zu step cases through the other build: %d outputs differ\n", Cases().size(), differing);
+  std::printf("%zu step cases through the other build on %zu paths: %d outputs differ\n", Cases().size(),
+              arguments.size(), differing);
 }
 
 }  // namespace
