@@ -1,5 +1,5 @@
 // The fast path on any processor: gravity_fast_path.h built over the
-// layer's plain C++ definitions (wide_portable.h), in passes of four rows,
+// layer's plain C++ definitions (wide_portable.h), in passes of eight rows,
 // narrowing by conversion. kernels_portable.cpp is its row; the range
 // proof's bounds are the baseline's, gathered one planet at a time. It is
 // the path the browser's edition takes, which has no row of its own; on

@@ -145,3 +145,7 @@ bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtO
 // browser's edition's path, likewise by conversion.
 bool PullAllPairsPortable(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 bool PullAllPairsPortableNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+// The same on wasm's SIMD (gravity_kernel_wasm.cpp, the browser's edition
+// only), likewise by conversion.
+bool PullAllPairsWasm(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
+bool PullAllPairsWasmNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);

@@ -6,7 +6,8 @@
 // built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build
 // compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only; the NEON
 // row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS); the
-// portable row in kernels_portable.cpp, built for every CPU.
+// portable row in kernels_portable.cpp, built for every CPU; the wasm row
+// in kernels_wasm.cpp, in the browser's edition only (TARVENNIX_WASM_KERNELS).
 extern const PhysicsKernels kBaselineKernels;
 extern const PhysicsKernels kPortableKernels;
 extern const PhysicsKernels kPortableNoOwnBlockKernels;
@@ -21,6 +22,10 @@ extern const PhysicsKernels kAvx2NoOwnBlockKernels;
 extern const PhysicsKernels kNeonKernels;
 extern const PhysicsKernels kNeonNoOwnBlockKernels;
 #endif
+#if defined(TARVENNIX_WASM_KERNELS)
+extern const PhysicsKernels kWasmKernels;
+extern const PhysicsKernels kWasmNoOwnBlockKernels;
+#endif
 
 namespace {
 
@@ -32,8 +37,8 @@ struct Row {
 
 bool Always() { return true; }
 // Where the build has a row of the processor's own (faster), the portable
-// row is for the tests only; elsewhere (the browser's edition) it is chosen.
-#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS)
+// row is for the tests only; elsewhere it is chosen.
+#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS) || defined(TARVENNIX_WASM_KERNELS)
 constexpr bool kOwnRows = true;
 #else
 constexpr bool kOwnRows = false;
@@ -46,8 +51,8 @@ bool HasAvx2() {
 #endif
 
 // Slowest first: the processor takes the last row it can run. The portable
-// rows come last, since they are chosen only where no processor's own row
-// is built.
+// rows come after the x86-64 and aarch64 ones, since they are chosen only
+// where no processor's own row is built; the browser's own come after them.
 const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
@@ -59,6 +64,9 @@ const Row kRows[] = {
     {&kNeonKernels, Always, false},           {&kNeonNoOwnBlockKernels, Always, true},
 #endif
     {&kPortableKernels, Always, kOwnRows},    {&kPortableNoOwnBlockKernels, Always, true},
+#if defined(TARVENNIX_WASM_KERNELS)
+    {&kWasmKernels, Always, false},           {&kWasmNoOwnBlockKernels, Always, true},
+#endif
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -119,6 +127,10 @@ const char* KernelPathName(KernelPath path) {
       return "portable";
     case KernelPath::PortableNoOwnBlock:
       return "portable-no-own-block";
+    case KernelPath::Wasm:
+      return "wasm";
+    case KernelPath::WasmNoOwnBlock:
+      return "wasm-no-own-block";
   }
   return "?";
 }

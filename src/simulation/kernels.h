@@ -32,6 +32,8 @@ enum class KernelPath {
   // with a block's own pairs one at a time.
   Portable,
   PortableNoOwnBlock,
+  Wasm,            // the browser's edition: wasm's 128-bit SIMD
+  WasmNoOwnBlock,  // the wasm path, a block's own pairs one at a time
 };
 
 struct PhysicsKernels {

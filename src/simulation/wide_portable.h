@@ -6,13 +6,13 @@
 // targets' instructions make on each lane; the compiler vectorizes what the
 // processor allows (wasm's 128-bit SIMD in the browser's edition).
 //
-// The shape this target takes: passes of four rows (one quad), as SSE2 and
-// NEON take them; distances, pulls and sums narrow by the two conversions
-// (exact for every value), so there is no split (kSplitRounds) and no row
-// without it. MulAdd is a product and a sum: the same number, since every
-// product it is given is exact. Masks are read and written through their
-// bits (std::memcpy), never as doubles compared or added. Not a header to
-// include anywhere else.
+// The shape this target takes: a pass of eight rows (two quads), as on
+// AVX2, which the browser's engine runs faster than two passes of four;
+// distances, pulls and sums narrow by the two conversions (exact for every
+// value), so there is no split (kSplitRounds) and no row without it. MulAdd
+// is a product and a sum: the same number, since every product it is given
+// is exact. Masks are read and written through their bits (std::memcpy),
+// never as doubles compared or added. Not a header to include anywhere else.
 #pragma once
 
 #include <cmath>
@@ -27,13 +27,13 @@ namespace {
 namespace wide {
 
 constexpr const char* kTarget = "portable";
-constexpr int kPassQuads = 1;
+constexpr int kPassQuads = 2;
 constexpr bool kSplitRounds = false;
 // A column's pulls go into the chains once the check is known, with no copy
 // of the velocities kept.
 constexpr bool kApplyBeforeCheck = false;
-// Twelve chains of the higher planets side by side.
-constexpr int kHigherQuads = 3;
+// Twenty-four chains of the higher planets side by side.
+constexpr int kHigherQuads = 6;
 
 struct Quad {
   double v[4];
@@ -146,18 +146,19 @@ inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
 // the low 32 bits of each double, (bits - (halfway - window)) mod 2^29 with
 // the bits below twice the window cleared, zero exactly where a pull is
-// near; kept as a bit per row where one of the four is.
+// near; kept as a bit per row of the pass where one of the four is.
 struct Near {
   unsigned rows;
 };
 inline unsigned NearOne(const Quad (&p)[kPassQuads]) {
   unsigned rows = 0;
-  for (int k = 0; k < 4; ++k) {
-    const std::uint32_t low = static_cast<std::uint32_t>(Bits(p[0].v[k]));
-    const std::uint32_t v =
-        (low + static_cast<std::uint32_t>(kFromHalfway)) & static_cast<std::uint32_t>(kHalfwayMask);
-    rows |= static_cast<unsigned>(v == 0) << k;
-  }
+  for (int h = 0; h < kPassQuads; ++h)
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t low = static_cast<std::uint32_t>(Bits(p[h].v[k]));
+      const std::uint32_t v =
+          (low + static_cast<std::uint32_t>(kFromHalfway)) & static_cast<std::uint32_t>(kHalfwayMask);
+      rows |= static_cast<unsigned>(v == 0) << (4 * h + k);
+    }
   return rows;
 }
 inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],

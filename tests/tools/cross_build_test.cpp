@@ -4,8 +4,10 @@
 // the bit as the drivers print it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -169,17 +171,18 @@ TEST(CrossBuild, AKernelPathTheBuildDoesNotHaveIsRefused) {
 }
 
 // The other build's paths these cases step it on: its own choice and the
-// baseline, and its portable path where it has one, since the browser's
-// edition has no unit tests to run there (under Wine, whose starts are
-// slow, the unit tests run that path).
+// baseline; in the browser's edition (a driver for node), which has no unit
+// tests to run its paths, every path it lists; under qemu its portable path
+// too (under Wine, whose starts are slow, the unit tests run that one).
 std::vector<std::string> OtherBuildArguments() {
   std::vector<std::string> arguments = {"step", "step --kernels=baseline"};
   if (SimIsWindows()) return arguments;
+  const bool web = std::string(std::getenv("TARVENNIX_SIM_EXE")).find(".js") != std::string::npos;
   const SimResult listed = RunSim("kernels", "");
   EXPECT_EQ(listed.status, 0) << listed.err;
   std::istringstream lines(listed.out);
   for (std::string line; std::getline(lines, line);)
-    if (line == "portable") arguments.push_back("step --kernels=portable");
+    if (line != "baseline" && (web || line == "portable")) arguments.push_back("step --kernels=" + line);
   return arguments;
 }
 
@@ -187,7 +190,8 @@ TEST(CrossBuild, TheOtherBuildsDriverStepsExactlyAsThisOne) {
   if (!SimIsOtherBuild()) GTEST_SKIP() << "no other build given (TARVENNIX_SIM_EXE)";
   const std::vector<std::string> arguments = OtherBuildArguments();
   if (!SimIsWindows()) {
-    EXPECT_EQ(arguments.size(), 3u) << "the other build lists no portable path";
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "step --kernels=portable"), arguments.end())
+        << "the other build lists no portable path";
   }
   int differing = 0;
   for (const StepCase& c : Cases()) {
