@@ -2,8 +2,9 @@
 // layer's plain C++ definitions (wide_portable.h), in passes of eight rows,
 // narrowing by conversion. kernels_portable.cpp is its row; the range
 // proof's bounds are the baseline's, gathered one planet at a time. It is
-// the path the browser's edition takes, which has no row of its own; on
-// x86-64 and aarch64, whose own rows are faster, only the tests take it.
+// the path of a processor that has no row of its own; on x86-64, aarch64
+// and in the browser's edition, whose own rows are faster, only the tests
+// take it.
 //
 // How it is tested: as gravity_fast_path.h says, every kernel test runs on
 // this row and its test-only row, on every processor (natively, under Wine,

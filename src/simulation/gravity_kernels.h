@@ -142,7 +142,7 @@ bool PullAllPairsNeonNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtO
 bool PullAllPairsSse2(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 bool PullAllPairsSse2NoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The same in plain C++ (gravity_kernel_portable.cpp, every processor), the
-// browser's edition's path, likewise by conversion.
+// path of a processor with no row of its own, likewise by conversion.
 bool PullAllPairsPortable(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 bool PullAllPairsPortableNoOwnBlock(GravityColumns& c, int n, double G, bool stopAtOverlap, bool splitChains);
 // The same on wasm's SIMD (gravity_kernel_wasm.cpp, the browser's edition

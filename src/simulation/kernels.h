@@ -28,8 +28,8 @@ enum class KernelPath {
   NeonNoOwnBlock,    // the NEON path, a block's own pairs one at a time
 
   // Any processor: the fast path in plain C++, chosen where the build has
-  // no row of the processor's own (the browser's edition), and the same
-  // with a block's own pairs one at a time.
+  // no row of the processor's own, and the same with a block's own pairs
+  // one at a time.
   Portable,
   PortableNoOwnBlock,
   Wasm,            // the browser's edition: wasm's 128-bit SIMD
