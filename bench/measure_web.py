@@ -6,7 +6,8 @@
 - physics: the real run's table (1000 planets asked, G 1000, speed 20,
   radius 1, strewn by the native driver from Linux's generator, seeds 3 and
   7, as bench/physics_bench.cpp's real_run has it) stepped 300 frames of
-  3 ms by the node driver (WEB_BUILD/tarvennix-sim.js) and by the native
+  3 ms by the node driver (WEB_BUILD/tarvennix-sim.js) on the path it
+  chooses (wasm) and on its baseline and portable kernels, and by the native
   driver on its baseline kernels and on the processor's own; each timed with
   and without the frames, so that start-up, reading and writing drop out;
   the drivers take turns, ROUNDS (default 7) times, medians printed. Their
@@ -51,8 +52,10 @@ def timed(command, stdin_text):
 
 
 def physics(web, native, rounds):
-    drivers = [('web (node ' + subprocess.run(['node', '--version'], capture_output=True, text=True).stdout.strip()
-                + ', wasm)', ['node', os.path.join(web, 'tarvennix-sim.js'), 'step']),
+    node = 'node ' + subprocess.run(['node', '--version'], capture_output=True, text=True).stdout.strip()
+    drivers = [('web (' + node + ', wasm)', ['node', os.path.join(web, 'tarvennix-sim.js'), 'step']),
+               ('web, baseline kernels', ['node', os.path.join(web, 'tarvennix-sim.js'), 'step', '--kernels=baseline']),
+               ('web, portable kernels', ['node', os.path.join(web, 'tarvennix-sim.js'), 'step', '--kernels=portable']),
                ('native, baseline kernels', [os.path.join(native, 'tarvennix-sim'), 'step', '--kernels=baseline']),
                ('native, the processor\'s kernels', [os.path.join(native, 'tarvennix-sim'), 'step'])]
     print('physics a frame of the real run (300 frames of 3 ms, medians of %d interleaved rounds):' % rounds)
@@ -69,12 +72,14 @@ def physics(web, native, rounds):
                 outputs[name] = out
         left = outputs[drivers[0][0]].split('\n')[0]
         same = len(set(outputs.values())) == 1
-        baseline = statistics.median(times[drivers[1][0]])
+        baseline = statistics.median(times['native, baseline kernels'])
+        web_baseline = statistics.median(times['web, baseline kernels'])
         print('  seed %d (%s planets after the first frame, outputs %s):' % (
             seed, left, 'the same bytes' if same else 'DIFFERENT'))
         for name, _ in drivers:
             ms = statistics.median(times[name])
-            print('    %-34s %7.3f ms  (%.2f x the native baseline)' % (name, ms, ms / baseline))
+            print('    %-34s %7.3f ms  (%.2f x the native baseline, %.2f x the web baseline)' % (
+                name, ms, ms / baseline, ms / web_baseline))
 
 
 def fps(site_root, seconds):

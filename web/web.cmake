@@ -14,6 +14,10 @@
 # (bench/measure_web.py). Browsers have it since 2021 (Safari since 16.4,
 # 2023); the page says so where it is missing.
 target_compile_options(tarvennix_simulation PRIVATE -msimd128)
+# The fast path over the layer's wasm SIMD definitions, the row this edition
+# chooses (src/simulation/kernels_wasm.cpp).
+target_sources(tarvennix_simulation PRIVATE src/simulation/kernels_wasm.cpp src/simulation/gravity_kernel_wasm.cpp)
+set_source_files_properties(src/simulation/kernel_table.cpp PROPERTIES COMPILE_DEFINITIONS TARVENNIX_WASM_KERNELS)
 
 add_library(tarvennix_web_core STATIC
   src/display/web/game_window_web.cpp

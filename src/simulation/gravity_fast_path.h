@@ -117,6 +117,7 @@
 #endif
 
 #include <type_traits>
+#include <utility>
 
 #include "simulation/gravity_kernels.h"
 #include "simulation/pair_formulas.h"

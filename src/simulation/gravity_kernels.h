@@ -151,3 +151,15 @@ bool PullAllPairsSse2(const PhysicsKernels& row, GravityColumns& c, int n, doubl
                       bool splitChains);
 bool PullAllPairsSse2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
                                 bool stopAtOverlap, bool splitChains);
+// The same in plain C++ (gravity_kernel_portable.cpp, every processor), the
+// path of a processor with no row of its own, likewise by conversion.
+bool PullAllPairsPortable(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                          bool splitChains);
+bool PullAllPairsPortableNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                    bool stopAtOverlap, bool splitChains);
+// The same on wasm's SIMD (gravity_kernel_wasm.cpp, the browser's edition
+// only), likewise by conversion.
+bool PullAllPairsWasm(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool splitChains);
+bool PullAllPairsWasmNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool splitChains);

@@ -5,8 +5,12 @@
 // The rows, one per file of kernels: the baseline in kernels_baseline.cpp,
 // built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build
 // compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only; the NEON
-// row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS).
+// row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS); the
+// portable row in kernels_portable.cpp, built for every CPU; the wasm row
+// in kernels_wasm.cpp, in the browser's edition only (TARVENNIX_WASM_KERNELS).
 extern const PhysicsKernels kBaselineKernels;
+extern const PhysicsKernels kPortableKernels;
+extern const PhysicsKernels kPortableNoOwnBlockKernels;
 #if defined(TARVENNIX_AVX2_KERNELS)
 extern const PhysicsKernels kSse2Kernels;
 extern const PhysicsKernels kSse2NoOwnBlockKernels;
@@ -18,6 +22,10 @@ extern const PhysicsKernels kAvx2NoOwnBlockKernels;
 extern const PhysicsKernels kNeonKernels;
 extern const PhysicsKernels kNeonNoOwnBlockKernels;
 #endif
+#if defined(TARVENNIX_WASM_KERNELS)
+extern const PhysicsKernels kWasmKernels;
+extern const PhysicsKernels kWasmNoOwnBlockKernels;
+#endif
 
 namespace {
 
@@ -28,6 +36,13 @@ struct Row {
 };
 
 bool Always() { return true; }
+// Where the build has a row of the processor's own (faster), the portable
+// row is for the tests only; elsewhere it is chosen.
+#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS) || defined(TARVENNIX_WASM_KERNELS)
+constexpr bool kOwnRows = true;
+#else
+constexpr bool kOwnRows = false;
+#endif
 #if defined(TARVENNIX_AVX2_KERNELS)
 bool HasAvx2() {
   __builtin_cpu_init();
@@ -35,7 +50,9 @@ bool HasAvx2() {
 }
 #endif
 
-// Slowest first: the processor takes the last row it can run.
+// Slowest first: the processor takes the last row it can run. The portable
+// rows come after the x86-64 and aarch64 ones, since they are chosen only
+// where no processor's own row is built; the browser's own come after them.
 const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
@@ -45,6 +62,10 @@ const Row kRows[] = {
 #endif
 #if defined(TARVENNIX_NEON_KERNELS)
     {&kNeonKernels, Always, false},           {&kNeonNoOwnBlockKernels, Always, true},
+#endif
+    {&kPortableKernels, Always, kOwnRows},    {&kPortableNoOwnBlockKernels, Always, true},
+#if defined(TARVENNIX_WASM_KERNELS)
+    {&kWasmKernels, Always, false},           {&kWasmNoOwnBlockKernels, Always, true},
 #endif
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
@@ -97,6 +118,14 @@ const char* KernelPathName(KernelPath path) {
       return "neon";
     case KernelPath::NeonNoOwnBlock:
       return "neon-no-own-block";
+    case KernelPath::Portable:
+      return "portable";
+    case KernelPath::PortableNoOwnBlock:
+      return "portable-no-own-block";
+    case KernelPath::Wasm:
+      return "wasm";
+    case KernelPath::WasmNoOwnBlock:
+      return "wasm-no-own-block";
   }
   return "?";
 }

@@ -29,6 +29,14 @@ enum class KernelPath {
   Sse2NoOwnBlock,    // the SSE2 path, a block's own pairs one at a time
   Neon,              // aarch64, whose Advanced SIMD every processor has
   NeonNoOwnBlock,    // the NEON path, a block's own pairs one at a time
+
+  // Any processor: the fast path in plain C++, chosen where the build has
+  // no row of the processor's own, and the same with a block's own pairs
+  // one at a time.
+  Portable,
+  PortableNoOwnBlock,
+  Wasm,            // the browser's edition: wasm's 128-bit SIMD
+  WasmNoOwnBlock,  // the wasm path, a block's own pairs one at a time
 };
 
 struct PhysicsKernels {

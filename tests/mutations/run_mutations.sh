@@ -26,8 +26,9 @@
 # layer (wide_neon.h; wide_avx2.h, wide_sse2.h) is tried on that processor
 # only, every other patch on both, unless a line "# processors: ..." after
 # its first names them (a fault of the second four of a pass, say, which
-# only AVX2's pass of eight has). A test that takes over a minute under qemu
-# (the clean tree's slowest take a few seconds) counts as one that crashed.
+# only AVX2's pass of eight has). A test that takes over three minutes under
+# qemu (the clean tree's slowest, the driver's step cases through every
+# kernel path, takes under two) counts as one that crashed.
 #
 # Why. A test that no fault can fail proves nothing; each of these was once
 # made by hand, and kept here so that every change to the tests can be
@@ -101,7 +102,7 @@ build() {
 # after it when it ended on a signal or timed out, if it failed.
 one_test_under_qemu() {
   local program=$1 name=$2 build=$3 out status=0
-  out=$(timeout -s KILL 60 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/${program}_tests" --gtest_filter="$name" 2>&1) || status=$?
+  out=$(timeout -s KILL 180 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/${program}_tests" --gtest_filter="$name" 2>&1) || status=$?
   [ "$status" -eq 0 ] && return
   if grep -qF "[  FAILED  ] $name" <<< "$out"; then
     echo "$program.$name"

@@ -4,8 +4,10 @@
 // the bit as the drivers print it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -130,6 +132,54 @@ StepCase Touching(int index) {
   return {"touching pairs " + std::to_string(index), in.str()};
 }
 
+// A pair one of whose pulls, taken as dx * A * (1 / d^3), narrows to
+// another float than dx * A / d / d / d (the pairs of
+// FastPassesTest.PairsWhoseShortcutWouldRoundTheOtherWay, G 100000), among
+// planets far off, in one of the places of a block that the fast path
+// takes apart (a block's own rows, a last block of six, a rectangle's
+// column in each place of a four), and mirrored across the diagonal so that
+// the other axis's pull is the one: a path whose halfway check misses a
+// row takes the shortcut's float. No unit test runs in the browser's
+// edition; these cases try its kernels' checks.
+StepCase RoundingTheOtherWay(int index) {
+  struct Planet {
+    float x, y, mass;
+  };
+  const Planet pairs[][2] = {
+      {{0x1.06219p+7f, 0x1.24af2p+8f, 0x1.6p+5f}, {0x1.185018p+7f, 0x1.a2c3ep+4f, 0x1p+1f}},
+      {{-0x1.760c36p+8f, 0x1.74a2dp+5f, 0x1.28p+5f}, {-0x1.31d134p+8f, 0x1.5ca2fp+7f, 0x1.cp+2f}},
+      {{-0x1.263b36p+8f, -0x1.85a894p+8f, 0x1.4p+3f}, {-0x1.078dfp+6f, 0x1.5a263p+5f, 0x1.4p+5f}},
+      {{0x1.691fc8p+8f, 0x1.0d10c8p+7f, 0x1.3p+4f}, {0x1.56462p+8f, 0x1.f3a72p+6f, 0x1.38p+5f}},
+      {{-0x1.31864p+5f, -0x1.9217ap+4f, 0x1.78p+5f}, {-0x1.ce56p+4f, -0x1.b4eaep+5f, 0x1.7p+4f}},
+      {{0x1.644c7cp+8f, 0x1.bb6ap+2f, 0x1.1p+5f}, {-0x1.0a3f58p+8f, -0x1.b6d23ep+7f, 0x1.ap+4f}},
+      {{0x1.7fcc28p+7f, -0x1.bed742p+8f, 1}, {0x1.c6e6acp+8f, 0x1.1db47p+7f, 1}},
+      {{-0x1.5216fcp+8f, -0x1.dc2bep+8f, 1}, {0x1.97f69p+8f, 0x1.027a14p+8f, 1}},
+      {{-0x1.cb2b6p+4f, 0x1.91866p+8f, 1}, {-0x1.beb1bap+8f, -0x1.01b7ep+7f, 1}},
+      {{0x1.bba548p+8f, -0x1.1f358ap+8f, 1}, {0x1.d5dcdp+8f, 0x1.b4258p+8f, 1}},
+  };
+  const int slots[][2] = {{10, 17}, {10, 13}, {11, 12}, {33, 36}, {3, 37}, {1, 34}, {2, 20}, {5, 27}};
+  const int count = 38;
+  const Planet(&pair)[2] = pairs[index / 2 % 10];
+  const bool mirrored = index % 2 == 1;
+  const int* slot = slots[index % 8];
+  std::ostringstream in;
+  in << std::hexfloat << count << ' ' << 100000.0f << " 1\n";
+  for (int i = 0; i < count; ++i) {
+    float x = 100000.0f + 200.0f * static_cast<float>(i % 8),
+          y = 100000.0f + 200.0f * static_cast<float>(i / 8);
+    float mass = 1.0f;
+    for (int s = 0; s < 2; ++s) {
+      if (i != slot[s]) continue;
+      x = mirrored ? pair[s].y : pair[s].x;
+      y = mirrored ? pair[s].x : pair[s].y;
+      mass = pair[s].mass;
+    }
+    in << x << ' ' << y << " 0 0 " << mass << " 1\n";
+  }
+  in << 0x1p-6f << '\n';
+  return {"a pull that the shortcut rounds the other way " + std::to_string(index), in.str()};
+}
+
 std::vector<StepCase> Cases() {
   std::vector<StepCase> cases = {
       Clusters("1000 planets spread out, one frame", 1000, 1000, 400, 1, 1, 1),
@@ -139,6 +189,7 @@ std::vector<StepCase> Cases() {
   };
   for (int i = 0; i < 300; ++i) cases.push_back(Generated(i));
   for (int i = 0; i < 32; ++i) cases.push_back(Touching(i));
+  for (int i = 0; i < 40; ++i) cases.push_back(RoundingTheOtherWay(i));
   return cases;
 }
 
@@ -168,13 +219,34 @@ TEST(CrossBuild, AKernelPathTheBuildDoesNotHaveIsRefused) {
   EXPECT_NE(result.err.find("no such kernel path in this build: 'sse9'"), std::string::npos) << result.err;
 }
 
+// The other build's paths these cases step it on: its own choice and the
+// baseline; in the browser's edition (a driver for node), which has no unit
+// tests to run its paths, every path it lists; under qemu its portable path
+// too (under Wine, whose starts are slow, the unit tests run that one).
+std::vector<std::string> OtherBuildArguments() {
+  std::vector<std::string> arguments = {"step", "step --kernels=baseline"};
+  if (SimIsWindows()) return arguments;
+  const bool web = std::string(std::getenv("TARVENNIX_SIM_EXE")).find(".js") != std::string::npos;
+  const SimResult listed = RunSim("kernels", "");
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line != "baseline" && (web || line == "portable")) arguments.push_back("step --kernels=" + line);
+  return arguments;
+}
+
 TEST(CrossBuild, TheOtherBuildsDriverStepsExactlyAsThisOne) {
   if (!SimIsOtherBuild()) GTEST_SKIP() << "no other build given (TARVENNIX_SIM_EXE)";
+  const std::vector<std::string> arguments = OtherBuildArguments();
+  if (!SimIsWindows()) {
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "step --kernels=portable"), arguments.end())
+        << "the other build lists no portable path";
+  }
   int differing = 0;
   for (const StepCase& c : Cases()) {
     const SimResult here = RunLinuxSim("step", c.input);
     ASSERT_EQ(here.status, 0) << c.name << ": " << here.err;
-    for (const char* args : {"step", "step --kernels=baseline"}) {
+    for (const std::string& args : arguments) {
       const SimResult other = RunSim(args, c.input);
       ASSERT_EQ(other.status, 0) << c.name << ": " << other.err;
       if (SimIsWindows()) EXPECT_TRUE(other.crlf) << "Windows line ends";
@@ -182,7 +254,8 @@ TEST(CrossBuild, TheOtherBuildsDriverStepsExactlyAsThisOne) {
       EXPECT_EQ(other.out, here.out) << c.name << ", other build, " << args;
     }
   }
-  std::printf("%zu step cases through the other build: %d outputs differ\n", Cases().size(), differing);
+  std::printf("%zu step cases through the other build on %zu paths: %d outputs differ\n", Cases().size(),
+              arguments.size(), differing);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// The fast path in the browser's edition: gravity_fast_path.h built over the
+// layer's wasm SIMD definitions (wide_wasm.h), in passes of eight rows,
+// narrowing by conversion. kernels_wasm.cpp is its row; the range proof's
+// bounds are the baseline's, gathered one planet at a time.
+//
+// How it is tested: the browser's edition builds no unit tests, so
+// test-web steps the cross-build cases (tests/tools/cross_build_test.cpp)
+// through its node driver on every path it lists, this one, its test-only
+// row and the portable one among them, compared byte for byte with the
+// native driver's.
+// clang-format off
+#include "simulation/wide_wasm.h"
+#include "simulation/gravity_fast_path.h"
+// clang-format on
+
+bool PullAllPairsWasm(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool split) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, split);
+}
+bool PullAllPairsWasmNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(row, c, n, G, stopAtOverlap, split);
+}
