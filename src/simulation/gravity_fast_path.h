@@ -1,8 +1,9 @@
 // The gravity pass's fast path, written once over the wide-vector layer and
 // built once per target (gravity_kernel_avx2.cpp, gravity_kernel_sse2.cpp,
-// gravity_kernel_neon.cpp, each including its layer, wide_<target>.h, then
-// this file): every pair's
-// pull, and the velocity chains they feed, in vector registers.
+// gravity_kernel_neon.cpp, gravity_kernel_wasm.cpp in the browser's edition,
+// and gravity_kernel_portable.cpp in plain C++ everywhere, each including
+// its layer, wide_<target>.h, then this file): every pair's pull, and the
+// velocity chains they feed, in vector registers.
 //
 // What it computes. For every pair (i, j > i) the four single-precision
 // pulls ax, ay (on i) and bx, by (on j), and each planet's velocity as the
@@ -11,7 +12,8 @@
 // the planets above it, column by column.
 //
 // How. The rows are taken eight at a time, in passes of the layer's
-// kPassQuads fours (one pass of eight on AVX2, two of four on SSE2 and NEON).
+// kPassQuads fours (one pass of eight on AVX2, wasm and the portable layer,
+// two of four on SSE2 and NEON).
 // Within a block, the pulls of the pairs among its own eight planets (a
 // triangle of 28) are taken as a step of eight columns, like the rest, and
 // then applied eight planets at a time, each planet's in pair order (one by
@@ -27,13 +29,13 @@
 // is fed with inputs that are ready; on AVX2 its pulls are applied before
 // their check is known, and the rare column whose check is set applies the
 // divided pulls again to the rows' velocities as they were
-// (kApplyBeforeCheck; on SSE2 and NEON they are applied after it).
+// (kApplyBeforeCheck; on the other targets they are applied after it).
 //
 // Why it is exact. Every value the plain loop stores is formed here from the
 // same operands in the same order, with these differences, none of which can
 // change a stored bit:
 // - dx * dx + dy * dy and t * a + v are done with the layer's MulAdd, fused
-//   on AVX2 and NEON, a product and a sum on SSE2. Both
+//   on AVX2 and NEON, a product and a sum on the other targets. Both
 //   products are exact in double (two floats), so fusing skips a rounding
 //   that had nothing to round.
 // - The pulls on the column planets are kept negated (-B = G m_i in place of
@@ -41,7 +43,7 @@
 //   the same number.
 // - The distance d and the shortcut pulls are narrowed to float by the
 //   layer's RoundToFloat: on AVX2 Dekker's split (s = v (2^29 + 1), then
-//   s - (s - v)), on SSE2 and NEON the two conversions. The split gives the nearest
+//   s - (s - v)), on the other targets the two conversions. The split gives the nearest
 //   double with 24
 //   significant bits, ties to even, which is the nearest float for every v
 //   whose float is normal or zero, signs of zeros included. The range proof
@@ -88,7 +90,8 @@
 // pairs; merging frames; thousands of scattered and clustered planets over
 // many frames.
 //
-// The layer. Each target's header (wide_avx2.h, wide_neon.h) defines, in
+// The layer. Each target's header (wide_avx2.h, wide_sse2.h, wide_neon.h,
+// wide_wasm.h, wide_portable.h) defines, in
 // namespace wide, TARVENNIX_WIDE (the target attribute every function here
 // carries), and:
 // - kPassQuads: the rows of a pass, in fours; kSplitRounds: whether
