@@ -37,11 +37,16 @@ struct Row {
 
 bool Always() { return true; }
 // Where the build has a row of the processor's own (faster), the portable
-// row is for the tests only; elsewhere it is chosen.
-#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS) || defined(TARVENNIX_WASM_KERNELS)
-constexpr bool kOwnRows = true;
+// row is for the tests only. Elsewhere it is chosen when clang builds it,
+// which keeps its quads in registers (on x86-64, forced, clang's portable
+// path takes 0.57 of its baseline's time); GCC 12 keeps them in memory, and
+// its portable path takes 1.05 of its baseline's, so a GCC build keeps the
+// baseline.
+#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS) || defined(TARVENNIX_WASM_KERNELS) || \
+    !defined(__clang__)
+constexpr bool kPortableForTestsOnly = true;
 #else
-constexpr bool kOwnRows = false;
+constexpr bool kPortableForTestsOnly = false;
 #endif
 #if defined(TARVENNIX_AVX2_KERNELS)
 bool HasAvx2() {
@@ -56,16 +61,21 @@ bool HasAvx2() {
 const Row kRows[] = {
     {&kBaselineKernels, Always, false},
 #if defined(TARVENNIX_AVX2_KERNELS)
-    {&kSse2Kernels, Always, false},           {&kSse2NoOwnBlockKernels, Always, true},
-    {&kAvx2Kernels, HasAvx2, false},          {&kAvx2ByConversionKernels, HasAvx2, true},
+    {&kSse2Kernels, Always, false},
+    {&kSse2NoOwnBlockKernels, Always, true},
+    {&kAvx2Kernels, HasAvx2, false},
+    {&kAvx2ByConversionKernels, HasAvx2, true},
     {&kAvx2NoOwnBlockKernels, HasAvx2, true},
 #endif
 #if defined(TARVENNIX_NEON_KERNELS)
-    {&kNeonKernels, Always, false},           {&kNeonNoOwnBlockKernels, Always, true},
+    {&kNeonKernels, Always, false},
+    {&kNeonNoOwnBlockKernels, Always, true},
 #endif
-    {&kPortableKernels, Always, kOwnRows},    {&kPortableNoOwnBlockKernels, Always, true},
+    {&kPortableKernels, Always, kPortableForTestsOnly},
+    {&kPortableNoOwnBlockKernels, Always, true},
 #if defined(TARVENNIX_WASM_KERNELS)
-    {&kWasmKernels, Always, false},           {&kWasmNoOwnBlockKernels, Always, true},
+    {&kWasmKernels, Always, false},
+    {&kWasmNoOwnBlockKernels, Always, true},
 #endif
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
