@@ -94,8 +94,12 @@ copy_tree() {
   fi
 }
 
+# What the unit and driver tests run: their programs, the driver, and the
+# reduced compiler-fault case (a unit test of its own on x86-64).
 build() {
-  cmake --build "$1" -j "$per_worker" --target unit_tests driver_tests tarvennix-sim > "$2" 2>&1
+  local targets=(unit_tests driver_tests tarvennix-sim)
+  [ "${3:-}" = aarch64 ] || targets+=(gcc_slp_case)
+  cmake --build "$1" -j "$per_worker" --target "${targets[@]}" > "$2" 2>&1
 }
 
 # One test of a cross-built program under qemu: its name, with "(crash)"
@@ -163,7 +167,7 @@ worker() {
   mkdir -p "$dir"
   copy_tree "$src"
   if ! cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER= "${options[@]}" \
-    > "$dir/configure.log" 2>&1 || ! build "$build" "$dir/build.log"; then
+    > "$dir/configure.log" 2>&1 || ! build "$build" "$dir/build.log" "$processor"; then
     echo "the clean tree did not build for $processor: $dir/build.log" > "$results/clean-$w"
     tail -n 20 "$dir/build.log" >> "$results/clean-$w"
     return
@@ -180,7 +184,7 @@ worker() {
       echo "does not apply" > "$results/$name.error"
       continue
     fi
-    if build "$build" "$results/$name.build"; then
+    if build "$build" "$results/$name.build" "$processor"; then
       "$tests" "$build" "$results/$name.tests" "$results/$name.failed"
     else
       echo "does not build" > "$results/$name.error"
