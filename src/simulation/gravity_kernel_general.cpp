@@ -1,7 +1,7 @@
 // The gravity pass's general path: the pulls of rows of pairs on columns of
 // floats. Its two loops over a row, which the compiler vectorizes, come from
-// the kernel row it is given (kernel_bodies.h, built once per path); the
-// rest is portable.
+// the kernel row it is given (kernel_bodies.h, built once per instruction
+// set); the rest is portable.
 //
 // What it computes. For the rows of a block, every pair (i, j > i): the four
 // single-precision pulls, and each planet's velocity as the chain of

@@ -61,6 +61,16 @@ struct PhysicsKernels {
   ColumnBounds (*columnBounds)(const GravityColumns& c, int n);
 };
 
+// The baseline row's loops (kernels_baseline.cpp), built for the processor
+// the whole program is built for. The rows whose loops would be that same
+// build (SSE2 on x86-64, NEON on aarch64, the portable and wasm rows) take
+// these, and differ from the baseline only in their fast path.
+int BaselineNextCandidate(const MergeColumns& c, int k, int from, int count);
+bool BaselineApproximateRow(const float* x, const float* y, const double* A, int from, int n, float xi,
+                            float yi, double B, float* ax, float* ay, float* bx, float* by);
+void BaselinePullHigherPlanets(const float* t, const float* bx, const float* by, int from, int n, float* vx,
+                               float* vy);
+
 // The row this processor takes: the fastest path it can run that is not
 // test-only, found from the processor the first time it is asked.
 const PhysicsKernels& ProcessorKernels();

@@ -1,17 +1,17 @@
 // The SSE2 row of the kernel table, built on x86-64 only, the one a
-// processor without AVX2 chooses: the loops of kernel_bodies.h built for
-// SSE2 (as the baseline's are there), and the fast path of
+// processor without AVX2 chooses: the baseline's loops (SSE2 is what the
+// baseline is built for there), and the fast path of
 // gravity_fast_path.h built over the layer's SSE2 definitions
 // (gravity_kernel_sse2.cpp).
-#define TARVENNIX_KERNEL_TARGET
-#include "simulation/kernel_bodies.h"
+#include "simulation/gravity_kernels.h"
 #include "simulation/kernels.h"
 #include "simulation/range_proof.h"
 
-extern const PhysicsKernels kSse2Kernels{KernelPath::Sse2,        NextCandidateKernel, ApproximateRowKernel,
-                                         PullHigherPlanetsKernel, PullAllPairsSse2,    BoundsOfColumns};
+extern const PhysicsKernels kSse2Kernels{KernelPath::Sse2,       BaselineNextCandidate,
+                                         BaselineApproximateRow, BaselinePullHigherPlanets,
+                                         PullAllPairsSse2,       BoundsOfColumns};
 // The same with a block's own step left out (kernels.h); SSE2 has no split
 // to leave out.
-extern const PhysicsKernels kSse2NoOwnBlockKernels{KernelPath::Sse2NoOwnBlock, NextCandidateKernel,
-                                                   ApproximateRowKernel,       PullHigherPlanetsKernel,
+extern const PhysicsKernels kSse2NoOwnBlockKernels{KernelPath::Sse2NoOwnBlock, BaselineNextCandidate,
+                                                   BaselineApproximateRow,     BaselinePullHigherPlanets,
                                                    PullAllPairsSse2NoOwnBlock, BoundsOfColumns};
