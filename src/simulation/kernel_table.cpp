@@ -40,8 +40,8 @@ bool Always() { return true; }
 // row is for the tests only. Elsewhere it is chosen when clang builds it,
 // which keeps its quads in registers (on x86-64, forced, clang's portable
 // path takes 0.57 of its baseline's time); GCC 12 keeps them in memory, and
-// its portable path takes 1.05 of its baseline's, so a GCC build keeps the
-// baseline.
+// its portable path takes 2.9 times its baseline's, so a GCC build keeps
+// the baseline.
 #if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS) || defined(TARVENNIX_WASM_KERNELS) || \
     !defined(__clang__)
 constexpr bool kPortableForTestsOnly = true;
