@@ -329,15 +329,18 @@ def test_two_runs_as_a_user_meets_them(env):
 
 
 def test_wrong_answers_ask_again(env):
-    """Out of range, a word, empty and blank lines, a decimal comma: the
-    same question again, and only it."""
+    """Out of range, a word, empty and blank lines, a decimal comma, nan
+    and inf in their spellings (which the web C++ library reads as values,
+    and the desktop's does not): the same question again, and only it, the
+    rest of the line gone with them."""
     page = Page(env.browser(), env.site.url)
     page.wait_stdout(COUNT)
     expected = COUNT
     for answer, asked in (('0', COUNT), ('1001', COUNT), ('abc', COUNT), ('', ''), ('   ', ''),
                           ('150,5', GRAVITY + GRAVITY), ('99.99', GRAVITY), ('100', SPEED), ('200.01', SPEED),
                           ('-0.5', SPEED), ('200', RADIUS), ('0.5', RADIUS), ('10.5', RADIUS), ('10', SCALE),
-                          ('ten', SCALE)):
+                          ('ten', SCALE), ('nan', SCALE), ('inf', SCALE), ('-Infinity 3', SCALE),
+                          ('NAN(1)', SCALE)):
         page.type_line(answer)
         expected += asked
         page.wait_stdout(expected)
