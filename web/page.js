@@ -73,6 +73,22 @@
     return WebAssembly.validate(module);
   }
 
+  // The page's policy lets scripts evaluate strings ('unsafe-eval') only
+  // because Safari before 16 compiles no wasm without it. Where the browser
+  // knows the narrower 'wasm-unsafe-eval' a second policy takes it away, for
+  // the rest of the page's life: both policies hold, and the second lets no
+  // script start and nothing be evaluated, only wasm be compiled. Every
+  // browser with WebAssembly's SIMD and Array.prototype.findLast knows it
+  // (Chrome 97, Firefox 104, Safari 16.4; Firefox before 102 held wasm to no
+  // policy at all).
+  function tightenPolicy() {
+    if (!hasWasmSimd() || typeof [].findLast !== 'function') return;
+    const policy = document.createElement('meta');
+    policy.httpEquiv = 'Content-Security-Policy';
+    policy.content = "script-src 'wasm-unsafe-eval'";
+    document.head.appendChild(policy);
+  }
+
   if (typeof WebAssembly !== 'object') {
     notice('<p><strong>Tarvennix cannot run in this browser: it has no WebAssembly.</strong></p>' +
       '<p>Every browser of the last years has it (Chrome and Edge since 57, Firefox since 52, Safari since 11); ' +
@@ -349,6 +365,7 @@
     input.disabled = true;
     pageStatus.textContent = text;
   }
+  tightenPolicy();
   const simd = hasWasmSimd();
   const factory = simd ? window.TarvennixSimd : window.TarvennixPlain;
   document.documentElement.dataset.build = simd ? 'simd' : 'plain';

@@ -6,7 +6,8 @@ web/page.js, all inline, so that the page loads nothing, from anywhere: it
 runs opened straight from the file, as downloaded, as well as served.
 
 Its Content-Security-Policy lets only these inline scripts and this style
-run (each named by its SHA-256), the program's wasm be compiled, and images
+run (each named by its SHA-256), the program's wasm be compiled (and, in
+browsers that do not know 'wasm-unsafe-eval', eval too), and images
 and fetches come from data: addresses (the page's icon, the wasm inside the
 program's script); nothing may be loaded from
 another address, nor sent to one. With --site the page is the hosted
@@ -60,7 +61,11 @@ def main():
     icon_uri = 'data:image/svg+xml;base64,' + base64.b64encode(icon.encode('utf-8')).decode('ascii')
     head = ['<link rel="icon" href="%s">' % icon_uri]
     policy = ["default-src 'none'",
-              "script-src %s 'wasm-unsafe-eval'" % ' '.join(digest(s) for s in scripts),
+              # Compiling wasm needs 'wasm-unsafe-eval', which Safari before
+              # 16 does not know: it asks for 'unsafe-eval'. The page takes
+              # 'unsafe-eval' away again at once where the browser knows the
+              # narrower word (web/page.js, TightenPolicy).
+              "script-src %s 'wasm-unsafe-eval' 'unsafe-eval'" % ' '.join(digest(s) for s in scripts),
               "style-src %s" % digest(style),
               "img-src data:%s" % (" 'self'" if site else ''),
               # The program's runtime reads its wasm from the data: address

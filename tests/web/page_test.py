@@ -612,14 +612,17 @@ const image = document.createElement('img'); image.src = other + 'image.png'; ad
 const sheet = document.createElement('link'); sheet.rel = 'stylesheet'; sheet.href = other + 'sheet.css'; add(sheet);
 const frame = document.createElement('iframe'); frame.src = other + 'frame.html'; add(frame);
 fetch(other + 'fetch').catch(() => {});
+// A string given to a timer is compiled in the page's own context (eval
+// here would be the automation's, which the policy does not hold).
+setTimeout('window.__evaluated = true;', 0);
 // (A worker from another address is refused before the policy is asked.)
 try { new Worker(other + 'worker.js'); } catch (e) {}
-const wanted = ['script-src-elem', 'img-src', 'style-src-elem', 'frame-src', 'connect-src'];
+const wanted = ['script-src-elem', 'img-src', 'style-src-elem', 'frame-src', 'connect-src', 'script-src'];
 const started = performance.now();
 (function poll() {
   const seen = new Set(blocked);
   if (wanted.every((d) => seen.has(d)) || performance.now() - started > 10000) {
-    done({blocked: Array.from(seen).sort(), ran: window.__ran === true});
+    done({blocked: Array.from(seen).sort(), ran: window.__ran === true, evaluated: window.__evaluated === true});
   } else {
     setTimeout(poll, 20);
   }
@@ -639,9 +642,11 @@ def test_the_pages_refuse_to_load_from_elsewhere(env):
             page = Page(env.browser(), where)
             page.wait_stdout(COUNT)
             result = page.d.execute_async_script(TRY_TO_LOAD, recorder.url)
-            check(result['blocked'] == ['connect-src', 'frame-src', 'img-src', 'script-src-elem', 'style-src-elem'],
+            check(result['blocked'] == ['connect-src', 'frame-src', 'img-src', 'script-src', 'script-src-elem',
+                                        'style-src-elem'],
                   '%s: the browser blocked only %s' % (where, result['blocked']))
             check(not result['ran'], '%s: an inline script the page does not name ran' % where)
+            check(not result['evaluated'], '%s: a string was evaluated as a script' % where)
             check(not recorder.paths, '%s: requests reached the other address: %s' % (where, recorder.paths))
             page.type_line('2 1000 0 3 3')  # and the program still runs
             page.wait_window(True)
