@@ -46,7 +46,7 @@ mkdir "$work/download"
 cp "$one_file" "$work/download/"
 suite page_tests 900 /usr/bin/python3 tests/web/page_test.py "$site" "$work/download/${one_file#dist/}"
 TARVENNIX_SIM_EXE="node $web/tarvennix-sim.js" suite driver_tests 900 "$native/tests/driver_tests" --gtest_brief=1 \
-  --gtest_filter='CrossBuild.TheOther*:SimDriver.StepsFrames*:SimDriver.EveryNan*:SimDriver.BadInput*:LongRun.*'
+  --gtest_filter='CrossBuild.TheOther*:SimDriver.StepsFrames*:SimDriver.EveryNan*:SimDriver.ReadsValues*:SimDriver.BadInput*:LongRun.*'
 TARVENNIX_SIM_EXE="node $plain/tarvennix-sim.js" suite driver_tests_without_simd 900 "$native/tests/driver_tests" \
   --gtest_brief=1 --gtest_filter='CrossBuild.TheOther*'
 suites_end web
