@@ -77,7 +77,8 @@
   // because Safari before 16 compiles no wasm without it. Where the browser
   // knows the narrower 'wasm-unsafe-eval' a second policy takes it away, for
   // the rest of the page's life: both policies hold, and the second lets no
-  // script start and nothing be evaluated, only wasm be compiled. Every
+  // script start and nothing be evaluated, only wasm be compiled (and the
+  // site's service worker be registered, which the first allows). Every
   // browser with WebAssembly's SIMD and Array.prototype.findLast knows it
   // (Chrome 97, Firefox 104, Safari 16.4; Firefox before 102 held wasm to no
   // policy at all).
@@ -85,7 +86,7 @@
     if (!hasWasmSimd() || typeof [].findLast !== 'function') return;
     const policy = document.createElement('meta');
     policy.httpEquiv = 'Content-Security-Policy';
-    policy.content = "script-src 'wasm-unsafe-eval'";
+    policy.content = "script-src 'wasm-unsafe-eval'; worker-src 'self'";
     document.head.appendChild(policy);
   }
 
@@ -398,6 +399,9 @@
   // version from the site at the next visit (web/service-worker.js).
   if (document.querySelector('link[rel="manifest"]') && 'serviceWorker' in navigator &&
       window.isSecureContext) {
-    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    // A visit asks at once for a new worker (a new version), whatever the
+    // browser's own schedule for that.
+    navigator.serviceWorker.register('service-worker.js').then((registration) => registration.update())
+      .catch(() => {});
   }
 })();

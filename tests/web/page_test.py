@@ -673,8 +673,14 @@ def test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit(e
         site = Site(shutil.copytree(env.site.root, os.path.join(root, 'site')))
         page = Page(env.browser(), site.url)
         page.wait_stdout(COUNT)
-        wait_for('the service worker to control the page', lambda: page.script(
-            "return navigator.serviceWorker.controller !== null"), 30)
+        try:
+            wait_for('the service worker to control the page', lambda: page.script(
+                "return navigator.serviceWorker.controller !== null"), 30)
+        except Failure:
+            raise Failure('no service worker controls the page; the workers (active, waiting, installing): %s' %
+                          page.d.execute_async_script(WORKERS))
+        wait_for('the worker to be active', lambda: (page.d.execute_async_script(WORKERS) or [''])[0].endswith(
+            ' activated'), 30)
         first = wait_for('the site to be kept', lambda: caches_now(page), 30)
         check(len(first) == 1, 'caches after the first visit: %s' % first)
         scope, version = first[0].rsplit(' ', 1)
@@ -684,9 +690,9 @@ def test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit(e
             path = os.path.join(site.root, name)
             with open(path, encoding='utf-8') as f:
                 text = f.read()
-            check(old in text, '%s holds no %r' % (name, old))
+            check(text.count(old) == 1, '%s holds %r %d times' % (name, old, text.count(old)))
             with open(path, 'w', encoding='utf-8') as f:
-                f.write(text.replace(old, new, 1))
+                f.write(text.replace(old, new))
         page.d.refresh()
         page.wait_stdout(COUNT)
         check(page.d.title == 'Tarvennix, the next', 'the next visit shows %r' % page.d.title)
