@@ -18,8 +18,12 @@ target_compile_definitions(web_gtest PUBLIC GTEST_HAS_PTHREAD=0)
 
 include(${PROJECT_SOURCE_DIR}/tests/unit_test_sources.cmake)
 list(TRANSFORM TARVENNIX_UNIT_TEST_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
-add_executable(unit_tests ${TARVENNIX_UNIT_TEST_SOURCES})
+add_executable(unit_tests ${TARVENNIX_UNIT_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/web/web_build_test.cpp)
 target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# Which of the two builds this is: web_build_test.cpp pins its kernel paths.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/web/web_build_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS TARVENNIX_WEB_SIMD=$<BOOL:${TARVENNIX_WEB_SIMD}>)
+tarvennix_warnings(unit_tests)
 # The dialogue and the camera controls are tarvennix_web_core's; no test
 # here opens the window or calls into the page.
 target_link_libraries(unit_tests PRIVATE tarvennix_web_core web_gtest)
