@@ -95,7 +95,7 @@ case "$mode" in
     ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
   web) packages+=(emscripten binaryen nodejs zip python3) ;;
-  test-web) packages+=(emscripten binaryen nodejs zip python3 unzip libgtest-dev chromium chromium-driver python3-selenium python3-pil
+  test-web) packages+=(emscripten binaryen nodejs zip python3 unzip googletest libgtest-dev chromium chromium-driver python3-selenium python3-pil
     python3-numpy) ;;
 esac
 
@@ -183,16 +183,18 @@ register_qemu() {
 }
 
 # The browser's edition twice, with WebAssembly's SIMD and without (for
-# browsers before it), then its page and its zip. emcc's optimizer runs
+# browsers before it), then its page and its zip; for test-web, each with
+# its unit tests for node (tests/unit_tests.js). emcc's optimizer runs
 # under node and needs acorn, which Debian keeps where the machine's node
 # may not look.
 build_web() {
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  local dir simd
+  local dir simd tests=OFF
+  [ "$mode" != test-web ] || tests=ON
   for dir in build-web build-web-plain; do
     simd=ON
     [ "$dir" = build-web ] || simd=OFF
-    if ! { emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTARVENNIX_TESTS=OFF -DTARVENNIX_WEB_SIMD=$simd &&
+    if ! { emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTARVENNIX_TESTS=$tests -DTARVENNIX_WEB_SIMD=$simd &&
       cmake --build "$dir" -j "$jobs"; } > "$dir.log" 2>&1; then
       echo "build.sh web: the build failed; the end of $dir.log:" >&2
       tail -n 25 "$dir.log" >&2

@@ -67,3 +67,8 @@ target_link_libraries(tarvennix-sim PRIVATE tarvennix_simulation)
 tarvennix_warnings(tarvennix-sim)
 target_link_options(tarvennix-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1
   -sINITIAL_MEMORY=33554432)
+
+# The unit tests, for node (./build.sh test-web).
+if(TARVENNIX_TESTS)
+  include(tests/web/unit_tests.cmake)
+endif()

@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"scale_bounds", "5 100 0 1 0.5 10.5 10", P1 + P2 + P3 + P4 + P5 + P5 + P5},
         AnswerCase{"word_discards_line", "abc 7 8\n5\n100 0 1 1", P1 + P1 + P2 + P3 + P4 + P5},
         AnswerCase{"nan_and_inf", "5\nnan\ninf 3\n100 0 1 1", P1 + P2 + P2 + P2 + P3 + P4 + P5},
+        // The spellings a C++ library may read as a value (libc++, the
+        // browser's, reads every one but "infinity") or refuse (libstdc++):
+        // each is asked again, and what follows it on its line goes too.
+        AnswerCase{"nan_and_inf_spellings", "5\nNaN 7\n-inf\n+INF\nnan(1) 4\ninfinity\n-nan\n100 nan 150\n0 1 1",
+                   P1 + P2 + P2 + P2 + P2 + P2 + P2 + P2 + P3 + P3 + P4 + P5},
         AnswerCase{"count_too_large_for_int", "99999999999 2\n7 100 0 1 1", P1 + P1 + P2 + P3 + P4 + P5},
         AnswerCase{"real_too_large", "5 1e999 7\n100 0 1 1", P1 + P2 + P2 + P3 + P4 + P5},
         AnswerCase{"carriage_returns", "5\r\n100\r\n0\r\n1\r\n1\r\n", kAll}),

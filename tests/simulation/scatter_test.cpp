@@ -134,4 +134,21 @@ TEST(RandomOnWindows, IsTheCRuntimesFifteenBitGenerator) {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The browser's edition draws from the web C library's generator, musl's
+// rand(): 31 bits, the top ones of a 64-bit state that srand(s) sets to
+// s - 1 and each draw takes to state * 6364136223846793005 + 1; seed 1
+// starts 0, 740882966, ... The page's layouts are these draws.
+TEST(RandomInTheBrowser, IsTheWebCLibrarysGenerator) {
+  EXPECT_EQ(RAND_MAX, 2147483647);
+  SetRandomSeed(1);
+  for (int expected : {0, 740882966, 1616430695, 1708849955, 1669437588, 406334850, 276737754, 1296416700,
+                       672443628, 1438950452})
+    EXPECT_EQ(std::rand(), expected);
+  SetRandomSeed(3);
+  EXPECT_EQ(RandomInt(0, 100000), 1481765933 % 100001);
+  EXPECT_EQ(RandomFloat(0.0f, 1.0f), static_cast<float>(344494776 / 2147483647.0));
+}
+#endif
+
 }  // namespace

@@ -7,6 +7,9 @@
 # - the page tests (tests/web/page_test.py): that folder served on
 #   127.0.0.1 and the one page opened as a file, in headless Chromium with
 #   WebGL on SwiftShader;
+# - the unit tests built for the web (WEB_BUILD/tests/unit_tests.js and
+#   PLAIN_WEB_BUILD's), under node: the desktop's unit tests with the web's
+#   C and C++ libraries, the kernel tests on each build's kernel paths;
 # - the native build's driver tests against the node driver
 #   (WEB_BUILD/tarvennix-sim.js): the step cases and 300 generated tables
 #   through both, compared byte for byte, the hex floats, the refusals, and
@@ -45,6 +48,14 @@ done
 mkdir "$work/download"
 cp "$one_file" "$work/download/"
 suite page_tests 900 /usr/bin/python3 tests/web/page_test.py "$site" "$work/download/${one_file#dist/}"
+# The unit tests built for the web, under node, in both builds. The desktop's
+# other test programs need what node has not:
+echo "web unit tests: no draw_tests (the discs drawn in an SFML window through OpenGL; the page tests draw the web's)"
+echo "web unit tests: no window_tests (the desktop's window, its events and pictures on an X server; the web's window is the page's)"
+echo "web unit tests: no program_tests (the desktop program driven through its X window; the page tests drive the web's)"
+echo "web unit tests: no gcc_slp_case (GCC 12's fault for x86-64; emscripten's compiler is clang)"
+suite unit_tests.js 900 node "$web/tests/unit_tests.js" --gtest_brief=1
+suite unit_tests_without_simd.js 900 node "$plain/tests/unit_tests.js" --gtest_brief=1
 TARVENNIX_SIM_EXE="node $web/tarvennix-sim.js" suite driver_tests 900 "$native/tests/driver_tests" --gtest_brief=1 \
   --gtest_filter='CrossBuild.TheOther*:SimDriver.StepsFrames*:SimDriver.EveryNan*:SimDriver.ReadsValues*:SimDriver.BadInput*:LongRun.*'
 TARVENNIX_SIM_EXE="node $plain/tarvennix-sim.js" suite driver_tests_without_simd 900 "$native/tests/driver_tests" \
