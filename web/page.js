@@ -153,9 +153,13 @@
     lastLength = 0;
     count(output.textContent);
   }
+  // Text goes into the last span when it is of the same kind and not yet
+  // kSpanLength long, else into a new one: adding to a span copies it.
+  const kSpanLength = 4096;
   function addSpan(text, className) {
     const last = output.lastChild;
-    if (last && last.nodeType === Node.ELEMENT_NODE && last.className === className) {
+    if (last && last.nodeType === Node.ELEMENT_NODE && last.className === className &&
+        last.textContent.length < kSpanLength) {
       last.textContent += text;
     } else {
       const span = document.createElement('span');
@@ -164,6 +168,13 @@
       output.appendChild(span);
     }
     count(text);
+  }
+  // The console scrolls to its end once a frame, not once a write: each
+  // scroll lays the console out anew.
+  let scrollQueued = false;
+  function scrollToEnd() {
+    scrollQueued = false;
+    output.scrollTop = output.scrollHeight;
   }
   function append(text, className) {
     if (text === '') return;
@@ -176,7 +187,10 @@
       addSpan(text, className);
     }
     if (rowsHeld() > kScrollbackRows) trimScrollback();
-    output.scrollTop = output.scrollHeight;
+    if (!scrollQueued) {
+      scrollQueued = true;
+      requestAnimationFrame(scrollToEnd);
+    }
     if (asking && className === 'out') announceQuestion();
   }
   function flushOutput() {
@@ -459,11 +473,15 @@
   // A wheel's notch comes as wheelDeltaY +-120 (Chrome, Safari, Edge) with
   // a step of about 100 pixels or more; a trackpad's steps are a few pixels
   // each, and count as 100 pixels a notch (3 lines, or a page, where the
-  // browser counts in those).
+  // browser counts in those). Notches that come together in one event (the
+  // browser coalesces quick ones) are counted by wheelDeltaY, or by deltaY
+  // at 120 pixels a notch where that says more: a wheelDeltaY of 120 can
+  // stand for a step of several notches.
   function wheelUnits(event) {
     const pixels = event.deltaMode === WheelEvent.DOM_DELTA_PIXEL;
     if (pixels && Math.abs(event.deltaY) >= 50 && event.wheelDeltaY && event.wheelDeltaY % kNotch === 0) {
-      return event.wheelDeltaY;
+      const notches = Math.max(Math.abs(event.wheelDeltaY) / kNotch, Math.round(Math.abs(event.deltaY) / kNotch));
+      return Math.sign(event.wheelDeltaY) * notches * kNotch;
     }
     if (event.deltaMode === WheelEvent.DOM_DELTA_LINE) return -event.deltaY * kNotch / 3;
     if (event.deltaMode === WheelEvent.DOM_DELTA_PAGE) return -event.deltaY * kNotch;
