@@ -5,14 +5,18 @@
 //   it (standard error in red), and its input line feeds standard input:
 //   Enter sends the line with its line end, a paste of several lines sends
 //   each line as Enter would, and Ctrl+D sends what is typed without a line
-//   end or, on an empty line, ends the input, as in a terminal.
-// - The window frame, titled "Tarvennix", holds the 600 x 600 canvas and a
-//   close button; the program shows and hides it (showFrame, hideFrame) and
-//   takes what the user does on it as raw events (takeEvent): the close
-//   button, wheel notches, button presses and releases, pointer moves.
-//   A wheel's small steps (a trackpad's) are summed into whole notches; on
-//   a touch screen one finger drags as a held button does and two fingers
-//   pinching zoom in whole notches.
+//   end or, on an empty line, ends the input, as in a terminal. It keeps a
+//   terminal's scrollback: the last 5000 rows of 80 characters.
+// - The window frame, titled "Tarvennix", holds the canvas and a close
+//   button; the program shows and hides it (showFrame, hideFrame) and takes
+//   what the user does on it as raw events (takeEvent): the close button,
+//   wheel notches (one event each), button presses and releases, pointer
+//   moves in the view's 600 x 600 units. Shown, it is above the page and
+//   whole on the screen, its canvas 600 CSS pixels a side or less where
+//   the screen is smaller, at the screen's density. A wheel's small steps
+//   (a trackpad's) are summed into whole notches; on a touch screen one
+//   finger drags as a held button does and two fingers pinching zoom in
+//   whole notches. Gestures on the window never scroll or zoom the page.
 // - Opened from a file, or in a browser without WebGL or without
 //   WebAssembly's SIMD, the page says so and does not start the program.
 'use strict';
@@ -169,8 +173,9 @@
     }
     count(text);
   }
-  // The console scrolls to its end once a frame, not once a write: each
-  // scroll lays the console out anew.
+  // The console scrolls to its end once the writes of a turn are in, not
+  // once a write: each scroll lays the console out anew. (A timer, not an
+  // animation frame: those are the program's presentations.)
   let scrollQueued = false;
   function scrollToEnd() {
     scrollQueued = false;
@@ -189,7 +194,7 @@
     if (rowsHeld() > kScrollbackRows) trimScrollback();
     if (!scrollQueued) {
       scrollQueued = true;
-      requestAnimationFrame(scrollToEnd);
+      setTimeout(scrollToEnd, 0);
     }
     if (asking && className === 'out') announceQuestion();
   }
@@ -291,13 +296,23 @@
     if (events.length - eventHead >= kMaxEvents) return;
     events.push([kind, a | 0, b | 0]);
   }
-  // The program pans by where the pointer is once it has taken a frame's
-  // events, and not at all once it has taken a release: a release that
-  // follows moves it took in the same turn waits for its next turn, so that
-  // the drag's last stretch is panned first. (A fast drag's moves and its
-  // release often come between two frames.)
+  // The program takes the page's events in fetches, each until takeEvent
+  // gives null, and sets the pointer's position as it fetches a move, not
+  // as it acts on it; it pans by where the pointer is once it has acted on a
+  // frame's events, and not at all once it has acted on a release. So:
+  // - a fetch ends after a press, so that the drag starts where the press
+  //   was, not where a later move of the same fetch went;
+  // - a release that follows moves taken in the same turn waits for the
+  //   program's next turn, so that the drag's last stretch is panned first.
+  // (A fast drag's press, moves and release often come between two frames;
+  // without these, that part of the drag was lost.)
   let movedThisTurn = false;
+  let fetchEnds = false;
   function takeEvent() {
+    if (fetchEnds) {
+      fetchEnds = false;
+      return null;
+    }
     if (eventHead >= events.length) {
       events = [];
       eventHead = 0;
@@ -309,6 +324,7 @@
       movedThisTurn = true;
       queueMicrotask(() => { movedThisTurn = false; });  // once the program yields
     }
+    fetchEnds = event[0] === kEvent.press;
     ++eventHead;
     return event;
   }
@@ -401,6 +417,7 @@
     document.documentElement.classList.remove('window-shown');
     events = [];
     eventHead = 0;
+    fetchEnds = false;
     wheelSum = 0;
     touch = null;
     say('The window is closed.');

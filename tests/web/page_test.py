@@ -839,8 +839,9 @@ def test_wheel_notches_zoom_one_step_each(env):
 
 
 # Drags sent as fast as the browser takes them, no frame between: a press,
-# moves that leave the canvas (600 x 600 view units), the release; and where
-# the pointer went in all.
+# moves that leave the canvas (600 x 600 view units), the release where the
+# last move had not gone (a fast pointer's last stretch comes with the
+# release); and where the pointer went in all.
 FAST_DRAGS = [
     ('a drag out of the canvas, released outside', [(560, 300), (640, 300), (700, 330), (630, 310)], (70, 10)),
     ('a drag out of the canvas and back', [(500, 300), (700, 250), (650, 350), (450, 280)], (-50, -20)),
@@ -857,7 +858,7 @@ def test_a_fast_drag_pans_as_far_as_the_pointer_went(env):
     for what, path, (dx, dy) in FAST_DRAGS:
         page.mouse('mouseMoved', *path[0])
         page.mouse('mousePressed', path[0][0], path[0][1], 'left', 1)
-        for x, y in path[1:]:
+        for x, y in path[1:-1]:
             page.mouse('mouseMoved', x, y, 'left', 1)
         page.mouse('mouseReleased', path[-1][0], path[-1][1], 'left', 0)
         page.after_frames()
