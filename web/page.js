@@ -402,7 +402,6 @@
 
   function showFrame() {
     frame.hidden = false;
-    document.documentElement.classList.add('window-shown');
     fitWindow();
     // The on-screen keyboard goes; the keyboard's focus is on the window,
     // from which Tab reaches its Close button.
@@ -414,7 +413,6 @@
   // desktop window's messages are; what the program took stays in its queue.
   function hideFrame() {
     frame.hidden = true;
-    document.documentElement.classList.remove('window-shown');
     events = [];
     eventHead = 0;
     fetchEnds = false;
