@@ -6,7 +6,7 @@
 //   Enter sends the line with its line end, a paste of several lines sends
 //   each line as Enter would, and Ctrl+D sends what is typed without a line
 //   end or, on an empty line, ends the input, as in a terminal. It keeps a
-//   terminal's scrollback: the last 5000 rows of 80 characters.
+//   terminal's scrollback: the last 2000 rows of 80 characters.
 // - The window frame, titled "Tarvennix", holds the canvas and a close
 //   button; the program shows and hides it (showFrame, hideFrame) and takes
 //   what the user does on it as raw events (takeEvent): the close button,
@@ -100,8 +100,8 @@
   // paste) shows its first and last kEchoEnds characters and how many were
   // left out between them; the program still reads all of it.
   const kColumns = 80;
-  const kScrollbackRows = 5000;
-  const kTrimRows = 500;
+  const kScrollbackRows = 2000;
+  const kTrimRows = 200;
   const kEchoLimit = 4096;
   const kEchoEnds = 2048;
   const outDecoder = new TextDecoder();

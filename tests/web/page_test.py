@@ -908,7 +908,8 @@ def test_the_scrollback_is_bounded(env):
     a few hundred accessibility nodes), the dialogue answers, and the next
     question shows whole. Nine thousand wrong answers ask again nine thousand
     times: the console keeps the last rows of what the program wrote, byte
-    for byte, within a terminal's scrollback, and the next question whole."""
+    for byte, within a terminal's scrollback (2000 rows of 80 characters),
+    and the next question whole."""
     page = Page(env.browser(), env.site.url)
     page.wait_stdout(COUNT)
     page.send_long_line('1' * 1000000)
@@ -929,7 +930,7 @@ def test_the_scrollback_is_bounded(env):
     shown = page.stdout()
     check(written.endswith(shown), 'the console does not end with what the program wrote: %r' % shown[-200:])
     held = page.script("return document.getElementById('console-output').textContent.length")
-    check(held <= 5000 * 81, 'the console holds %d characters, beyond 5000 rows of 80' % held)
+    check(held <= 2000 * 81, 'the console holds %d characters, beyond 2000 rows of 80' % held)
     check(len(shown) >= 100000, 'the console keeps only %d characters of what the program wrote' % len(shown))
     check(len(shown) < len(written) - 100000, 'the console keeps all %d characters' % len(shown))
 
