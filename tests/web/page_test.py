@@ -745,14 +745,15 @@ def test_the_window_fits_every_screen(env):
                      '%s: a one-finger drag of (40, -25) view units' % what, 1.5 + unit / 2)
         pinch_on_title_bar(page)
         page.after_frames()
-        check_mapped(panned, page.picture(), lambda x, y: (x, y), 1.0, '%s: a pinch on the title bar' % what)
+        barred = page.picture()  # the picture just before the next pinch: the planets drift a little
+        check_mapped(panned, barred, lambda x, y: (x, y), 1.0, '%s: a pinch on the title bar' % what)
         # 100 view units apart, then 115: one notch in.
         page.touch('touchStart', [(250, 300), (350, 300)])
         page.touch('touchMove', [(246, 300), (354, 300)])
         page.touch('touchMove', [(242.5, 300), (357.5, 300)])
         page.touch('touchEnd', [])
         page.after_frames()
-        check_mapped(panned, page.picture(), zoom_about_centre(1.1, size), 1.21, '%s: a pinch apart by 1.15' % what,
+        check_mapped(barred, page.picture(), zoom_about_centre(1.1, size), 1.21, '%s: a pinch apart by 1.15' % what,
                      1.5 + unit / 2)
         wait_fitted(page, what + ', after the pinches')
         tap(page, 'window-close')
@@ -853,20 +854,19 @@ def test_a_fast_drag_pans_as_far_as_the_pointer_went(env):
     page = Page(env.browser(), env.site.url)
     page.start_run(STILL_SCENE)
     page.after_frames(4)
-    before = page.picture()
-    shift = [0, 0]
     for what, path, (dx, dy) in FAST_DRAGS:
+        before = page.picture()  # each drag's own: the planets drift a little
         page.mouse('mouseMoved', *path[0])
         page.mouse('mousePressed', path[0][0], path[0][1], 'left', 1)
         for x, y in path[1:-1]:
             page.mouse('mouseMoved', x, y, 'left', 1)
         page.mouse('mouseReleased', path[-1][0], path[-1][1], 'left', 0)
         page.after_frames()
-        shift = [shift[0] + dx, shift[1] + dy]
-        check_mapped(before, page.picture(), lambda x, y: (x + shift[0], y + shift[1]), 1.0, what)
+        check_mapped(before, page.picture(), lambda x, y: (x + dx, y + dy), 1.0, what)
+    before = page.picture()
     page.mouse('mouseMoved', 100, 500)  # released: no more pan
     page.after_frames()
-    check_mapped(before, page.picture(), lambda x, y: (x + shift[0], y + shift[1]), 1.0, 'a move after the drags')
+    check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, 'a move after the drags')
 
 
 # Pinches, each ended as fingers are lifted: (what, the fingers' touch
@@ -888,8 +888,8 @@ def test_a_pinch_that_ends_leaves_no_drag_held(env):
     page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
     page.start_run(STILL_SCENE)
     page.after_frames(4)
-    before = page.picture()
     for what, steps in PINCHES:
+        before = page.picture()  # each pinch's own: the planets drift a little
         kinds = ['touchStart'] + ['touchMove' if len(b) == len(a) else ('touchStart' if len(b) > len(a) else 'touchEnd')
                                   for a, b in zip(steps, steps[1:])]
         for kind, points in zip(kinds, steps):
