@@ -894,13 +894,13 @@ def test_a_pinch_that_ends_leaves_no_drag_held(env):
                                   for a, b in zip(steps, steps[1:])]
         for kind, points in zip(kinds, steps):
             page.touch(kind, points)
-            page.after_frames(1)
         page.after_frames()
-        check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, what)
+        pinched = page.picture()
+        check_mapped(before, pinched, lambda x, y: (x, y), 1.0, what)
         for x, y in ((300, 300), (350, 330), (420, 360)):
             page.mouse('mouseMoved', x, y)
-            page.after_frames()
-        check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, '%s, then the mouse moved' % what)
+        page.after_frames()
+        check_mapped(pinched, page.picture(), lambda x, y: (x, y), 1.0, '%s, then the mouse moved' % what)
 
 
 def test_the_scrollback_is_bounded(env):
