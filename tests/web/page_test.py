@@ -638,6 +638,21 @@ return {frame: box('window'), close: box('window-close'), canvas: box('tarvennix
 """
 
 
+def apart(picture, distance=40):
+    """The picture with only the discs that have no other within distance
+    view units (centre to centre) kept, the rest painted white: planets near
+    each other drift together and merge within seconds, so a comparison of
+    pictures taken apart in time looks at the lone ones."""
+    scale = picture.shape[1] / 600.0
+    found = discs(picture)
+    kept = picture.copy()
+    for x, y, _, _ in found:
+        if any(0 < (x - ox) ** 2 + (y - oy) ** 2 < (distance * scale) ** 2 for ox, oy, _, _ in found):
+            half = int(14 * scale)
+            kept[max(0, int(y) - half):int(y) + half, max(0, int(x) - half):int(x) + half] = 255
+    return kept
+
+
 def fit_faults(g):
     """What is wrong with the window's place and size on its screen: the
     frame and its Close button wholly inside the viewport, nothing to
@@ -730,7 +745,7 @@ def test_the_window_fits_every_screen(env):
         page.start_run(STILL_SCENE)
         page.after_frames(4)
         wait_fitted(page, what)
-        before = page.picture()
+        before = apart(page.picture())
         size = before.shape[1]
         check(size == page.script(GEOMETRY)['buffer'][0], '%s: a picture of %d device pixels, the canvas %s' % (
             what, size, page.script(GEOMETRY)['buffer']))
@@ -743,10 +758,12 @@ def test_the_window_fits_every_screen(env):
         panned = page.picture()
         check_mapped(before, panned, lambda x, y: (x + 40 * unit, y - 25 * unit), 1.0,
                      '%s: a one-finger drag of (40, -25) view units' % what, 1.5 + unit / 2)
+        panned = apart(panned)
         pinch_on_title_bar(page)
         page.after_frames()
-        barred = page.picture()  # the picture just before the next pinch: the planets drift a little
+        barred = page.picture()
         check_mapped(panned, barred, lambda x, y: (x, y), 1.0, '%s: a pinch on the title bar' % what)
+        barred = apart(barred)  # the picture just before the next pinch
         # 100 view units apart, then 115: one notch in.
         page.touch('touchStart', [(250, 300), (350, 300)])
         page.touch('touchMove', [(246, 300), (354, 300)])
@@ -855,7 +872,7 @@ def test_a_fast_drag_pans_as_far_as_the_pointer_went(env):
     page.start_run(STILL_SCENE)
     page.after_frames(4)
     for what, path, (dx, dy) in FAST_DRAGS:
-        before = page.picture()  # each drag's own: the planets drift a little
+        before = apart(page.picture())  # each drag's own
         page.mouse('mouseMoved', *path[0])
         page.mouse('mousePressed', path[0][0], path[0][1], 'left', 1)
         for x, y in path[1:-1]:
@@ -863,7 +880,7 @@ def test_a_fast_drag_pans_as_far_as_the_pointer_went(env):
         page.mouse('mouseReleased', path[-1][0], path[-1][1], 'left', 0)
         page.after_frames()
         check_mapped(before, page.picture(), lambda x, y: (x + dx, y + dy), 1.0, what)
-    before = page.picture()
+    before = apart(page.picture())
     page.mouse('mouseMoved', 100, 500)  # released: no more pan
     page.after_frames()
     check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, 'a move after the drags')
@@ -889,7 +906,7 @@ def test_a_pinch_that_ends_leaves_no_drag_held(env):
     page.start_run(STILL_SCENE)
     page.after_frames(4)
     for what, steps in PINCHES:
-        before = page.picture()  # each pinch's own: the planets drift a little
+        before = apart(page.picture())  # each pinch's own
         kinds = ['touchStart'] + ['touchMove' if len(b) == len(a) else ('touchStart' if len(b) > len(a) else 'touchEnd')
                                   for a, b in zip(steps, steps[1:])]
         for kind, points in zip(kinds, steps):
@@ -897,6 +914,7 @@ def test_a_pinch_that_ends_leaves_no_drag_held(env):
         page.after_frames()
         pinched = page.picture()
         check_mapped(before, pinched, lambda x, y: (x, y), 1.0, what)
+        pinched = apart(pinched)
         for x, y in ((300, 300), (350, 330), (420, 360)):
             page.mouse('mouseMoved', x, y)
         page.after_frames()
