@@ -6,14 +6,18 @@
 //   it (standard error in red), and its input line feeds standard input:
 //   Enter sends the line with its line end, a paste of several lines sends
 //   each line as Enter would, and Ctrl+D sends what is typed without a line
-//   end or, on an empty line, ends the input, as in a terminal.
-// - The window frame, titled "Tarvennix", holds the 600 x 600 canvas and a
-//   close button; the program shows and hides it (showFrame, hideFrame) and
-//   takes what the user does on it as raw events (takeEvent): the close
-//   button, wheel notches, button presses and releases, pointer moves.
-//   A wheel's small steps (a trackpad's) are summed into whole notches; on
-//   a touch screen one finger drags as a held button does and two fingers
-//   pinching zoom in whole notches.
+//   end or, on an empty line, ends the input, as in a terminal. It keeps a
+//   terminal's scrollback: the last 2000 rows of 80 characters.
+// - The window frame, titled "Tarvennix", holds the canvas and a close
+//   button; the program shows and hides it (showFrame, hideFrame) and takes
+//   what the user does on it as raw events (takeEvent): the close button,
+//   wheel notches (one event each), button presses and releases, pointer
+//   moves in the view's 600 x 600 units. Shown, it is above the page and
+//   whole on the screen, its canvas 600 CSS pixels a side or less where
+//   the screen is smaller, at the screen's density. A wheel's small steps
+//   (a trackpad's) are summed into whole notches; on a touch screen one
+//   finger drags as a held button does and two fingers pinching zoom in
+//   whole notches. Gestures on the window never scroll or zoom the page.
 // - The page is one file with the program inside it (packaging/web/
 //   make_page.py), so it starts as well from the file as from a site. In a
 //   browser without WebGL or without WebAssembly the page says so and does
@@ -104,15 +108,78 @@
   }
 
   // ---- The console: standard output and error ----------------------------
+  // The console keeps what a terminal would: the last kScrollbackRows rows,
+  // a line counting as the rows of kColumns characters it wraps into (an
+  // empty line as one). Past that, the oldest rows go, kTrimRows at a time,
+  // a line longer than what is left kept by its last whole rows. A line the
+  // user sends is echoed whole up to kEchoLimit characters; a longer one (a
+  // paste) shows its first and last kEchoEnds characters and how many were
+  // left out between them; the program still reads all of it.
+  const kColumns = 80;
+  const kScrollbackRows = 2000;
+  const kTrimRows = 200;
+  const kEchoLimit = 4096;
+  const kEchoEnds = 2048;
   const outDecoder = new TextDecoder();
   const errDecoder = new TextDecoder();
   let pendingOut = [];
   let pendingErr = [];
   let flushQueued = false;
-  function append(text, className) {
-    if (text === '') return;
+  let rowsBefore = 0;   // rows of the lines held before the last one
+  let lastLength = 0;   // characters of the last line, not yet ended
+  const rowsOf = (length) => Math.max(1, Math.ceil(length / kColumns));
+  function count(text) {
+    let start = 0;
+    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', start)) {
+      rowsBefore += rowsOf(lastLength + end - start);
+      lastLength = 0;
+      start = end + 1;
+    }
+    lastLength += text.length - start;
+  }
+  const rowsHeld = () => rowsBefore + rowsOf(lastLength);
+  // Drops the oldest rows until kScrollbackRows - kTrimRows are left.
+  function trimScrollback() {
+    const text = output.textContent;
+    let drop = rowsHeld() - (kScrollbackRows - kTrimRows);
+    let cut = 0;
+    while (drop > 0 && cut < text.length) {
+      const end = text.indexOf('\n', cut);
+      const length = (end < 0 ? text.length : end) - cut;
+      const rows = rowsOf(length);
+      if (rows <= drop && end >= 0) {
+        cut = end + 1;
+        drop -= rows;
+      } else {
+        cut += Math.min(drop, rows - 1) * kColumns;
+        drop = 0;
+      }
+    }
+    const unit = text.charCodeAt(cut);
+    if (unit >= 0xdc00 && unit <= 0xdfff) ++cut;  // not half of a character
+    let left = cut;
+    while (left > 0 && output.firstChild) {
+      const node = output.firstChild;
+      const length = node.textContent.length;
+      if (length <= left) {
+        node.remove();
+        left -= length;
+      } else {
+        node.textContent = node.textContent.slice(left);
+        left = 0;
+      }
+    }
+    rowsBefore = 0;
+    lastLength = 0;
+    count(output.textContent);
+  }
+  // Text goes into the last span when it is of the same kind and not yet
+  // kSpanLength long, else into a new one: adding to a span copies it.
+  const kSpanLength = 4096;
+  function addSpan(text, className) {
     const last = output.lastChild;
-    if (last && last.nodeType === Node.ELEMENT_NODE && last.className === className) {
+    if (last && last.nodeType === Node.ELEMENT_NODE && last.className === className &&
+        last.textContent.length < kSpanLength) {
       last.textContent += text;
     } else {
       const span = document.createElement('span');
@@ -120,7 +187,32 @@
       span.textContent = text;
       output.appendChild(span);
     }
+    count(text);
+  }
+  // The console scrolls to its end once the writes of a turn are in, not
+  // once a write: each scroll lays the console out anew. (A timer, not an
+  // animation frame: those are the program's presentations.)
+  let scrollQueued = false;
+  function scrollToEnd() {
+    scrollQueued = false;
     output.scrollTop = output.scrollHeight;
+  }
+  function append(text, className) {
+    if (text === '') return;
+    if (className === 'echo' && text.length > kEchoLimit) {
+      const left = text.length - 2 * kEchoEnds;
+      addSpan(text.slice(0, kEchoEnds), 'echo');
+      addSpan(' [... ' + left.toLocaleString('en') + ' more characters ...] ', 'elided');
+      addSpan(text.slice(-kEchoEnds), 'echo');
+    } else {
+      addSpan(text, className);
+    }
+    if (rowsHeld() > kScrollbackRows) trimScrollback();
+    if (!scrollQueued) {
+      scrollQueued = true;
+      setTimeout(scrollToEnd, 0);
+    }
+    if (asking && className === 'out') announceQuestion();
   }
   function flushOutput() {
     flushQueued = false;
@@ -168,6 +260,7 @@
   function send(text) {
     if (inputEnded) return;
     append(text, 'echo');
+    answered();
     if (text !== '') inputChunks.push(encoder.encode(text));
     wakeReader();
   }
@@ -211,6 +304,7 @@
   });
 
   // ---- The window frame and its events -----------------------------------
+  const titleBar = frame.querySelector('.title-bar');
   let events = [];
   let eventHead = 0;
   function push(kind, a, b) {
@@ -218,24 +312,118 @@
     if (events.length - eventHead >= kMaxEvents) return;
     events.push([kind, a | 0, b | 0]);
   }
+  // The program takes the page's events in fetches, each until takeEvent
+  // gives null, and sets the pointer's position as it fetches a move, not
+  // as it acts on it; it pans by where the pointer is once it has acted on a
+  // frame's events, and not at all once it has acted on a release. So:
+  // - a fetch ends after a press, so that the drag starts where the press
+  //   was, not where a later move of the same fetch went;
+  // - a release that follows moves taken in the same turn waits for the
+  //   program's next turn, so that the drag's last stretch is panned first.
+  // (A fast drag's press, moves and release often come between two frames;
+  // without these, that part of the drag was lost.)
+  let movedThisTurn = false;
+  let fetchEnds = false;
   function takeEvent() {
+    if (fetchEnds) {
+      fetchEnds = false;
+      return null;
+    }
     if (eventHead >= events.length) {
       events = [];
       eventHead = 0;
       return null;
     }
-    return events[eventHead++];
+    const event = events[eventHead];
+    if (event[0] === kEvent.release && movedThisTurn) return null;
+    if (event[0] === kEvent.move && !movedThisTurn) {
+      movedThisTurn = true;
+      queueMicrotask(() => { movedThisTurn = false; });  // once the program yields
+    }
+    fetchEnds = event[0] === kEvent.press;
+    ++eventHead;
+    return event;
   }
-  // 600 x 600 CSS pixels, drawn at the screen's density.
-  function sizeCanvas() {
-    const side = Math.round(600 * (window.devicePixelRatio || 1));
-    if (canvas.width !== side) canvas.width = side;
-    if (canvas.height !== side) canvas.height = side;
+
+  // The window is shown above the page, centred in what the screen shows of
+  // it, its canvas square and at most 600 CSS pixels a side, smaller where
+  // the frame would not fit whole; the drawing buffer has as many pixels as
+  // the screen under it (the canvas's CSS side is a whole number of device
+  // pixels). Kept in step as the screen turns, the window is resized or the
+  // page zoomed.
+  const kFrameMargin = 8;  // CSS pixels between the frame and the screen's edges
+  function fitWindow() {
+    if (frame.hidden) return;
+    const density = window.devicePixelRatio || 1;
+    const root = document.documentElement;
+    const shown = window.visualViewport;
+    const width = shown ? shown.width : root.clientWidth;
+    const height = shown ? shown.height : root.clientHeight;
+    const borders = frame.offsetWidth - frame.clientWidth;
+    const bar = titleBar.getBoundingClientRect().height;
+    const room = Math.min(width - 2 * kFrameMargin - borders, height - 2 * kFrameMargin - borders - bar);
+    const pixels = Math.max(1, Math.floor(Math.min(600, Math.max(room, 60)) * density));
+    const side = pixels / density;
+    canvas.style.width = side + 'px';
+    canvas.style.height = side + 'px';
+    if (canvas.width !== pixels) canvas.width = pixels;
+    if (canvas.height !== pixels) canvas.height = pixels;
+    const onDevice = (v) => Math.round(v * density) / density;
+    const left = (shown ? shown.offsetLeft : 0) + Math.max(0, (width - side - borders) / 2);
+    const top = (shown ? shown.offsetTop : 0) + Math.max(0, (height - side - borders - bar) / 2);
+    frame.style.left = onDevice(left) + 'px';
+    frame.style.top = onDevice(top) + 'px';
   }
-  window.addEventListener('resize', sizeCanvas);
+  window.addEventListener('resize', fitWindow);
+  window.addEventListener('orientationchange', fitWindow);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fitWindow);
+    window.visualViewport.addEventListener('scroll', fitWindow);
+  }
+  // A change of density alone (the page zoomed, the window moved to another
+  // screen) need not resize the viewport.
+  let density = null;
+  function watchDensity() {
+    if (density) density.removeEventListener('change', onDensity);
+    density = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    if (density.addEventListener) density.addEventListener('change', onDensity);
+  }
+  function onDensity() {
+    watchDensity();
+    fitWindow();
+  }
+  if (window.matchMedia) watchDensity();
+
+  // What the status line says of the window, for those who follow the page
+  // by its announcements: the window open, then the question the program
+  // asks once it is closed (its words, as the console shows them).
+  let asking = false;
+  let windowStatus = '';
+  function say(text) {
+    windowStatus = text;
+    pageStatus.textContent = text;
+  }
+  function announceQuestion() {
+    const text = output.textContent;
+    const question = text.slice(text.lastIndexOf('\n') + 1).trim();
+    if (question === '') return;
+    asking = false;
+    say('The window is closed. The console asks: ' + question);
+  }
+  // Once the user answers, the status line has nothing more to say.
+  function answered() {
+    asking = false;
+    if (windowStatus !== '' && pageStatus.textContent === windowStatus) say('');
+  }
+
   function showFrame() {
-    sizeCanvas();
     frame.hidden = false;
+    fitWindow();
+    // The on-screen keyboard goes; the keyboard's focus is on the window,
+    // from which Tab reaches its Close button.
+    if (document.activeElement === input) input.blur();
+    frame.focus({ preventScroll: true });
+    say('The Tarvennix window is open: the mouse wheel or a pinch zooms, a drag pans, Close ends the run.');
   }
   // What the page still holds for a closed window is gone with it, as a
   // desktop window's messages are; what the program took stays in its queue.
@@ -243,42 +431,88 @@
     frame.hidden = true;
     events = [];
     eventHead = 0;
+    fetchEnds = false;
     wheelSum = 0;
     touch = null;
-    if (document.activeElement === closeButton || !document.activeElement) input.focus();
+    say('The window is closed.');
+    asking = true;
+    if (!input.disabled) input.focus({ preventScroll: true });
   }
   closeButton.addEventListener('click', () => push(kEvent.close, 0, 0));
 
+  // A position in the view's units (0 to 600 across the canvas, y down),
+  // however large the canvas is shown; outside the canvas too, while a
+  // button is held.
   function place(clientX, clientY) {
     const box = canvas.getBoundingClientRect();
-    const x = Math.floor((clientX - box.left) * 600 / box.width);
-    const y = Math.floor((clientY - box.top) * 600 / box.height);
+    const x = Math.round((clientX - box.left) * 600 / box.width);
+    const y = Math.round((clientY - box.top) * 600 / box.height);
     push(kEvent.move, x, y);
   }
-  canvas.addEventListener('mousemove', (event) => place(event.clientX, event.clientY));
-  canvas.addEventListener('mousedown', (event) => {
-    event.preventDefault();
+  // The mouse and a pen, through pointer events: the canvas captures the
+  // pointer while a button is held, so that moves and the release outside
+  // it still come. A button pressed or released while another is held
+  // comes as a move with its button set (a chord).
+  const kButtonBit = [1, 4, 2, 8, 16];  // PointerEvent.button -> its bit in buttons
+  const isTouch = (event) => event.pointerType === 'touch';  // taken by the touch events below
+  canvas.addEventListener('pointerdown', (event) => {
+    if (isTouch(event)) return;
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch (error) {
+      // a pointer the browser no longer knows: no capture, the rest holds
+    }
+    place(event.clientX, event.clientY);
     push(kEvent.press, event.button, 0);
   });
-  canvas.addEventListener('mouseup', (event) => {
-    event.preventDefault();  // the side buttons would otherwise go back and forward in the history
-    push(kEvent.release, event.button, 0);
+  canvas.addEventListener('pointermove', (event) => {
+    if (isTouch(event)) return;
+    place(event.clientX, event.clientY);
+    if (event.button >= 0 && event.button < kButtonBit.length) {
+      push((event.buttons & kButtonBit[event.button]) ? kEvent.press : kEvent.release, event.button, 0);
+    }
   });
+  function pointerUp(event) {
+    if (isTouch(event)) return;
+    place(event.clientX, event.clientY);
+    push(kEvent.release, Math.max(0, event.button), 0);
+  }
+  canvas.addEventListener('pointerup', pointerUp);
+  canvas.addEventListener('pointercancel', pointerUp);
+  // The mouse's own events do nothing but keep the browser's defaults away
+  // (the pointer events leave them be, so that these come): a selection or
+  // a drag of the canvas's picture, and the side buttons' going back and
+  // forward in the history.
+  canvas.addEventListener('mousedown', (event) => event.preventDefault());
+  canvas.addEventListener('mouseup', (event) => event.preventDefault());
+  canvas.addEventListener('auxclick', (event) => event.preventDefault());
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
+  // Each notch goes to the program as a wheel event of its own, +1 or -1:
+  // the program zooms once by a factor of delta / 10 + 1 for each event, as
+  // the desktop does for each of its messages, so three notches that the
+  // browser gives as one event are three steps of 1.1, not one of 1.3.
+  function pushNotches(notches) {
+    const step = Math.sign(notches);
+    for (let n = Math.abs(notches); n > 0; --n) push(kEvent.wheel, step, 0);
+  }
   // Wheel: each notch one zoom step. A trackpad sends many small steps;
   // they are summed until they make a notch, and the rest is kept for the
-  // next (a change of direction starts the sum afresh). SFML on the desktop
-  // drops any step below a notch.
+  // next (a change of direction starts the sum afresh; a part of a notch
+  // counts for nothing). SFML on the desktop drops any step below a notch.
   let wheelSum = 0;
   // A wheel's notch comes as wheelDeltaY +-120 (Chrome, Safari, Edge) with
   // a step of about 100 pixels or more; a trackpad's steps are a few pixels
   // each, and count as 100 pixels a notch (3 lines, or a page, where the
-  // browser counts in those).
+  // browser counts in those). Notches that come together in one event (the
+  // browser coalesces quick ones) are counted by wheelDeltaY, or by deltaY
+  // at 120 pixels a notch where that says more: a wheelDeltaY of 120 can
+  // stand for a step of several notches.
   function wheelUnits(event) {
     const pixels = event.deltaMode === WheelEvent.DOM_DELTA_PIXEL;
     if (pixels && Math.abs(event.deltaY) >= 50 && event.wheelDeltaY && event.wheelDeltaY % kNotch === 0) {
-      return event.wheelDeltaY;
+      const notches = Math.max(Math.abs(event.wheelDeltaY) / kNotch, Math.round(Math.abs(event.deltaY) / kNotch));
+      return Math.sign(event.wheelDeltaY) * notches * kNotch;
     }
     if (event.deltaMode === WheelEvent.DOM_DELTA_LINE) return -event.deltaY * kNotch / 3;
     if (event.deltaMode === WheelEvent.DOM_DELTA_PAGE) return -event.deltaY * kNotch;
@@ -293,7 +527,7 @@
     const notches = Math.trunc(wheelSum / kNotch);
     if (notches !== 0) {
       wheelSum -= notches * kNotch;
-      push(kEvent.wheel, notches, 0);
+      pushNotches(notches);
     }
   }, { passive: false });
 
@@ -310,7 +544,7 @@
       place(touches[0].clientX, touches[0].clientY);
       push(kEvent.press, 0, 0);
       touch = { mode: 'drag' };
-    } else if (touches.length === 2) {
+    } else if (touches.length >= 2) {
       if (touch && touch.mode === 'drag') push(kEvent.release, 0, 0);
       touch = { mode: 'pinch', distance: spread(touches) };
     }
@@ -332,7 +566,7 @@
         touch.distance *= kPinchOut;
         --notches;
       }
-      if (notches !== 0) push(kEvent.wheel, notches, 0);
+      pushNotches(notches);
     }
   }, { passive: false });
   function touchEnd(event) {
@@ -344,6 +578,13 @@
   }
   canvas.addEventListener('touchend', touchEnd, { passive: false });
   canvas.addEventListener('touchcancel', touchEnd, { passive: false });
+  // Nothing done on the frame scrolls or zooms the page: its wheel, its
+  // touches' moves, Safari's gestures. (A tap on Close stays a click.)
+  frame.addEventListener('wheel', (event) => event.preventDefault(), { passive: false });
+  frame.addEventListener('touchmove', (event) => event.preventDefault(), { passive: false });
+  for (const name of ['gesturestart', 'gesturechange', 'gestureend']) {
+    frame.addEventListener(name, (event) => event.preventDefault(), { passive: false });
+  }
 
   // ---- The program --------------------------------------------------------
   const page = {

@@ -780,6 +780,381 @@ def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
             check(frame == {'clears': [white], 'draws': 1}, 'frame %d: %s' % (n, frame))
 
 
+
+# ---- the window on every screen, input in every engine, accessibility ------
+def emulate(browser, width, height, density, mobile):
+    """Chromium's device emulation: a screen of width x height CSS pixels at
+    the given density, a phone's or tablet's (mobile) or a desktop's, with a
+    touch screen."""
+    browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': width, 'height': height, 'deviceScaleFactor': density, 'mobile': mobile,
+        'screenWidth': width, 'screenHeight': height})
+    browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+
+GEOMETRY = """
+const box = (id) => { const b = document.getElementById(id).getBoundingClientRect();
+  return [b.left, b.top, b.right, b.bottom]; };
+const c = document.getElementById('tarvennix-canvas'), s = document.scrollingElement;
+const root = document.documentElement;
+return {frame: box('window'), close: box('window-close'), canvas: box('tarvennix-canvas'),
+  buffer: [c.width, c.height], density: devicePixelRatio,
+  viewport: [Math.min(innerWidth, root.clientWidth), Math.min(innerHeight, root.clientHeight)],
+  scroll: [s.scrollWidth, s.scrollHeight, scrollX, scrollY], scale: visualViewport.scale,
+  bar: document.querySelector('#window .title-bar').getBoundingClientRect().height};
+"""
+
+
+def apart(picture, distance=40):
+    """The picture with only the discs that have no other within distance
+    view units (centre to centre) kept, the rest painted white: planets near
+    each other drift together and merge within seconds, so a comparison of
+    pictures taken apart in time looks at the lone ones."""
+    scale = picture.shape[1] / 600.0
+    found = discs(picture)
+    kept = picture.copy()
+    for x, y, _, _ in found:
+        if any(0 < (x - ox) ** 2 + (y - oy) ** 2 < (distance * scale) ** 2 for ox, oy, _, _ in found):
+            half = int(14 * scale)
+            kept[max(0, int(y) - half):int(y) + half, max(0, int(x) - half):int(x) + half] = 255
+    return kept
+
+
+def fit_faults(g):
+    """What is wrong with the window's place and size on its screen: the
+    frame and its Close button wholly inside the viewport, nothing to
+    scroll, a square canvas of at most 600 CSS pixels, as large as the
+    screen has room for, its drawing buffer its CSS size times the density."""
+    width, height = g['viewport']
+    faults = []
+    for name in ('frame', 'close'):
+        left, top, right, bottom = g[name]
+        if left < 0 or top < 0 or right > width or bottom > height:
+            faults.append('the %s at %s is not inside the viewport of %s' % (name, g[name], g['viewport']))
+    if g['scroll'][0] > width or g['scroll'][1] > height or g['scroll'][2:] != [0, 0]:
+        faults.append('the page scrolls: %s (scroll width, height, x, y) in %s' % (g['scroll'], g['viewport']))
+    left, top, right, bottom = g['canvas']
+    side = right - left
+    if abs(side - (bottom - top)) > 0.01:
+        faults.append('the canvas is %.2f x %.2f CSS pixels, not square' % (side, bottom - top))
+    if side > 600.01:
+        faults.append('the canvas is %.2f CSS pixels wide, above 600' % side)
+    room = min(600, width - 40, height - g['bar'] - 40)
+    if side < room:
+        faults.append('the canvas is %.2f CSS pixels wide where %.0f fit' % (side, room))
+    want = side * g['density']
+    if g['buffer'] != [round(want), round(want)] or abs(want - round(want)) > 0.01:
+        faults.append('the drawing buffer is %s, not the CSS side %.3f times the density %s' % (
+            g['buffer'], side, g['density']))
+    if g['scale'] != 1:
+        faults.append('the page is zoomed (visualViewport.scale %s)' % g['scale'])
+    return faults
+
+
+def wait_fitted(page, what):
+    """Polls until the window fits its screen (the page answers a change of
+    screen within a few frames)."""
+    faults = []
+
+    def fitted():
+        faults[:] = fit_faults(page.script(GEOMETRY))
+        return not faults
+    try:
+        wait_for('the window to fit', fitted, 10)
+    except Failure:
+        raise Failure('%s: %s' % (what, '; '.join(faults)))
+
+
+def tap(page, element_id):
+    box = page.script("const b = document.getElementById(arguments[0]).getBoundingClientRect();"
+                      "return [(b.left + b.right) / 2, (b.top + b.bottom) / 2];", element_id)
+    for kind, points in (('touchStart', [{'x': box[0], 'y': box[1], 'id': 0}]), ('touchEnd', [])):
+        page.cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+
+def pinch_on_title_bar(page):
+    """Two fingers on the title bar, moved apart."""
+    left, top, right, bottom = page.script(GEOMETRY)['frame']
+    y = top + 12
+    middle = (left + right) / 2
+
+    def fingers(apart):
+        return [{'x': middle - apart, 'y': y, 'id': 0}, {'x': middle + apart, 'y': y, 'id': 1}]
+    page.cdp('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': fingers(20)})
+    for apart in range(25, 90, 5):
+        page.cdp('Input.dispatchTouchEvent', {'type': 'touchMove', 'touchPoints': fingers(apart)})
+    page.cdp('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+
+# Screens from a small phone to a 4K monitor: (what, width and height in CSS
+# pixels, density, a phone's or tablet's browser).
+SCREENS = [
+    ('a phone upright', 390, 844, 3, True),
+    ('a phone on its side', 844, 390, 3, True),
+    ('a small phone', 320, 480, 2, True),
+    ('a tablet', 820, 1180, 2, True),
+    ('a laptop', 1366, 768, 1, False),
+    ('a 4K screen', 3840, 2160, 1, False),
+    ('a 4K screen at 200 %', 1920, 1080, 2, False),
+]
+
+
+def test_the_window_fits_every_screen(env):
+    """On every screen: the whole window on screen, nothing to scroll, the
+    canvas as large as fits (600 CSS pixels at most) at the screen's
+    density; a finger's drag moves the picture one to one on screen; a pinch
+    zooms the view and not the page, on the canvas as on the title bar; a
+    tap on Close ends the run."""
+    for what, width, height, density, mobile in SCREENS:
+        browser = env.browser()
+        emulate(browser, width, height, density, mobile)
+        page = Page(browser, env.site.url)
+        page.start_run(STILL_SCENE)
+        page.after_frames(4)
+        wait_fitted(page, what)
+        before = apart(page.picture())
+        size = before.shape[1]
+        check(size == page.script(GEOMETRY)['buffer'][0], '%s: a picture of %d device pixels, the canvas %s' % (
+            what, size, page.script(GEOMETRY)['buffer']))
+        unit = size / 600.0  # device pixels a view unit
+        page.touch('touchStart', [(300, 300)])
+        page.touch('touchMove', [(320, 290)])
+        page.touch('touchMove', [(340, 275)])
+        page.touch('touchEnd', [])
+        page.after_frames()
+        panned = page.picture()
+        check_mapped(before, panned, lambda x, y: (x + 40 * unit, y - 25 * unit), 1.0,
+                     '%s: a one-finger drag of (40, -25) view units' % what, 1.5 + unit / 2)
+        panned = apart(panned)
+        pinch_on_title_bar(page)
+        page.after_frames()
+        barred = page.picture()
+        check_mapped(panned, barred, lambda x, y: (x, y), 1.0, '%s: a pinch on the title bar' % what)
+        barred = apart(barred)  # the picture just before the next pinch
+        # 100 view units apart, then 115: one notch in.
+        page.touch('touchStart', [(250, 300), (350, 300)])
+        page.touch('touchMove', [(246, 300), (354, 300)])
+        page.touch('touchMove', [(242.5, 300), (357.5, 300)])
+        page.touch('touchEnd', [])
+        page.after_frames()
+        check_mapped(barred, page.picture(), zoom_about_centre(1.1, size), 1.21, '%s: a pinch apart by 1.15' % what,
+                     1.5 + unit / 2)
+        wait_fitted(page, what + ', after the pinches')
+        tap(page, 'window-close')
+        page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
+        check(not page.window_shown(), '%s: the window stays after a tap on Close' % what)
+        env.close()
+
+
+def test_the_window_keeps_fitting_as_the_screen_changes(env):
+    """The screen turned from upright to its side and back, and a laptop's
+    page zoomed to 200 % (half the CSS pixels, twice the density): the window
+    fits again each time, its canvas still one view mapped onto all of it."""
+    for what, changes in (('a phone turned', [(390, 844, 3, True), (844, 390, 3, True), (390, 844, 3, True)]),
+                          ('a laptop zoomed', [(1366, 768, 1, False), (683, 384, 2, False)])):
+        browser = env.browser()
+        emulate(browser, *changes[0])
+        page = Page(browser, env.site.url)
+        page.start_run(STILL_SCENE)
+        page.after_frames(4)
+        for screen in changes:
+            emulate(browser, *screen)
+            page.after_frames(4)
+            wait_fitted(page, '%s to %s' % (what, screen[:3]))
+            page.after_frames(2)
+            picture = page.picture()
+            size = picture.shape[1]
+            found = single_discs(picture, DISC_AREA * (size / 600.0) ** 2, 12)
+            check(len(found) >= 3, '%s to %s: %d discs of a radius of 9 view units on a canvas of %d pixels' % (
+                what, screen[:3], len(found), size))
+        env.close()
+
+
+def test_the_keyboard_reaches_close_and_presses_it(env):
+    """The console's input has the focus during the dialogue, loses it while
+    the window is shown (the on-screen keyboard goes) and has it again at the
+    question; Tab reaches Close; Enter presses it, and in the next run Space."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    page = Page(env.browser(), env.site.url)
+    active = "return document.activeElement ? document.activeElement.id : ''"
+    page.wait_stdout(COUNT)
+    check(page.script(active) == 'console-input', 'the input has no focus at the first question: %r' %
+          page.script(active))
+    output = COUNT
+    for run, key in enumerate((Keys.ENTER, Keys.SPACE)):
+        page.type_line(STILL_SCENE)
+        page.wait_window(True)
+        check(page.script(active) != 'console-input', 'run %d: the input keeps the focus while the window is shown'
+              % run)
+        ActionChains(page.d).send_keys(Keys.TAB).perform()
+        check(page.script(active) == 'window-close', 'run %d: Tab reaches %r, not Close' % (run, page.script(active)))
+        ActionChains(page.d).send_keys(key).perform()
+        output += DIALOGUE[len(COUNT):] + PAUSE + AGAIN
+        page.wait_stdout(output)
+        check(not page.window_shown(), 'run %d: the window stays after %r on Close' % (run, key))
+        wait_for('the input to have the focus at the question', lambda: page.script(active) == 'console-input', 5)
+        page.type_line('d' if run == 0 else 'n')
+        output += COUNT if run == 0 else ''
+    wait_for('the page to say the program ended', lambda: ENDED in page.status())
+
+
+# Wheel events in turn in one run: what each sends (CDP's deltaY; -120 is a
+# notch forward, small steps are a trackpad's) and the zoom it makes.
+WHEEL_STEPS = [
+    ('one event of three notches forward', [-360], 1.1 ** 3),
+    ('a trackpad step forward, then a notch back', [-30, 120], 0.9),
+    ('a 30-pixel step back', [30], 1.0),
+]
+
+
+def test_wheel_notches_zoom_one_step_each(env):
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    before = page.picture()
+    factor = 1.0
+    page.mouse('mouseMoved', 200, 380)
+    for what, deltas, zoom in WHEEL_STEPS:
+        for delta in deltas:
+            page.wheel(200, 380, delta)
+        page.after_frames()
+        factor *= zoom
+        check_mapped(before, page.picture(), zoom_about_centre(factor), factor * factor,
+                     '%s (a zoom of %.4f in all)' % (what, factor))
+
+
+# Drags sent as fast as the browser takes them, no frame between: a press,
+# moves that leave the canvas (600 x 600 view units), the release where the
+# last move had not gone (a fast pointer's last stretch comes with the
+# release); and where the pointer went in all.
+FAST_DRAGS = [
+    ('a drag out of the canvas, released outside', [(560, 300), (640, 300), (700, 330), (630, 310)], (70, 10)),
+    ('a drag out of the canvas and back', [(500, 300), (700, 250), (650, 350), (450, 280)], (-50, -20)),
+    ('a drag out over the top, released there', [(300, 40), (320, -60), (280, -30)], (-20, -70)),
+]
+
+
+def test_a_fast_drag_pans_as_far_as_the_pointer_went(env):
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    for what, path, (dx, dy) in FAST_DRAGS:
+        before = apart(page.picture())  # each drag's own
+        page.mouse('mouseMoved', *path[0])
+        page.mouse('mousePressed', path[0][0], path[0][1], 'left', 1)
+        for x, y in path[1:-1]:
+            page.mouse('mouseMoved', x, y, 'left', 1)
+        page.mouse('mouseReleased', path[-1][0], path[-1][1], 'left', 0)
+        page.after_frames()
+        check_mapped(before, page.picture(), lambda x, y: (x + dx, y + dy), 1.0, what)
+    before = apart(page.picture())
+    page.mouse('mouseMoved', 100, 500)  # released: no more pan
+    page.after_frames()
+    check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, 'a move after the drags')
+
+
+# Pinches, each ended as fingers are lifted: (what, the fingers' touch
+# points in turn, in view units). Each spreads them by less than a notch's
+# 1.1, so that the picture stays as it was.
+PINCHES = [
+    ('both fingers down and up at once', [[(250, 300), (350, 300)], [(247, 300), (353, 300)], []]),
+    ('one finger, then two, lifted one by one',
+     [[(250, 300)], [(250, 300), (350, 300)], [(247, 300), (353, 300)], [(353, 300)], []]),
+    ('two fingers, then one lifted and the other moved',
+     [[(250, 300), (350, 300)], [(247, 300), (353, 300)], [(247, 300)], [(200, 260)], []]),
+]
+
+
+def test_a_pinch_that_ends_leaves_no_drag_held(env):
+    """After a pinch with every finger lifted, the mouse moving over the
+    canvas does not pan the picture."""
+    page = Page(env.browser(), env.site.url)
+    page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    for what, steps in PINCHES:
+        before = apart(page.picture())  # each pinch's own
+        kinds = ['touchStart'] + ['touchMove' if len(b) == len(a) else ('touchStart' if len(b) > len(a) else 'touchEnd')
+                                  for a, b in zip(steps, steps[1:])]
+        for kind, points in zip(kinds, steps):
+            page.touch(kind, points)
+        page.after_frames()
+        pinched = page.picture()
+        check_mapped(before, pinched, lambda x, y: (x, y), 1.0, what)
+        pinched = apart(pinched)
+        for x, y in ((300, 300), (350, 330), (420, 360)):
+            page.mouse('mouseMoved', x, y)
+        page.after_frames()
+        check_mapped(pinched, page.picture(), lambda x, y: (x, y), 1.0, '%s, then the mouse moved' % what)
+
+
+def test_the_scrollback_is_bounded(env):
+    """A pasted megabyte leaves the console small (a few thousand characters,
+    a few hundred accessibility nodes), the dialogue answers, and the next
+    question shows whole. Nine thousand wrong answers ask again nine thousand
+    times: the console keeps the last rows of what the program wrote, byte
+    for byte, within a terminal's scrollback (2000 rows of 80 characters),
+    and the next question whole."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    page.send_long_line('1' * 1000000)
+    page.wait_stdout(COUNT + COUNT)
+    held = page.script("return document.getElementById('console-output').textContent.length")
+    check(held < 10000, 'the console holds %d characters after a pasted megabyte' % held)
+    nodes = len(page.cdp('Accessibility.getFullAXTree', {})['nodes'])
+    check(nodes < 1000, 'the page has %d accessibility nodes after a pasted megabyte' % nodes)
+    page.type_line('7')
+    page.wait_stdout(COUNT * 2 + GRAVITY)
+
+    page.script("const field = document.getElementById('console-input'); field.focus();"
+                "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
+                "field.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,"
+                " cancelable: true}));", 'abc\n' * 9000 + '100\n')
+    written = COUNT * 2 + GRAVITY * 9001 + SPEED
+    wait_for('the speed question', lambda: page.stdout().endswith(GRAVITY + SPEED), 60)
+    shown = page.stdout()
+    check(written.endswith(shown), 'the console does not end with what the program wrote: %r' % shown[-200:])
+    held = page.script("return document.getElementById('console-output').textContent.length")
+    check(held <= 2000 * 81, 'the console holds %d characters, beyond 2000 rows of 80' % held)
+    check(len(shown) >= 100000, 'the console keeps only %d characters of what the program wrote' % len(shown))
+    check(len(shown) < len(written) - 100000, 'the console keeps all %d characters' % len(shown))
+
+
+def ax_node(page, selector):
+    """The accessibility tree's node of the element the selector names."""
+    root = page.cdp('DOM.getDocument', {'depth': 0})['root']['nodeId']
+    node = page.cdp('DOM.querySelector', {'nodeId': root, 'selector': selector})['nodeId']
+    found = page.cdp('Accessibility.getPartialAXTree', {'nodeId': node, 'fetchRelatives': False})['nodes'][0]
+    value = lambda key: (found.get(key) or {}).get('value', '')
+    return {'role': value('role'), 'name': value('name'), 'description': value('description'),
+            'ignored': found.get('ignored', False)}
+
+
+def test_the_canvas_is_named_and_the_status_line_follows_the_run(env):
+    """The canvas is an image named and described for screen readers (what
+    it shows, how to zoom and pan), Close a button named Close; the status
+    line says when the window opens, the question once it closes, and the
+    end."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    status = ax_node(page, '#page-status')
+    check(status['role'] == 'status' and not status['ignored'], 'the status line is %s' % status)
+    page.type_line(STILL_SCENE)
+    page.wait_window(True)
+    canvas = ax_node(page, '#tarvennix-canvas')
+    check(canvas['role'] == 'image' and canvas['name'] and not canvas['ignored'], 'the canvas is %s' % canvas)
+    for word in ('disc', 'zoom', 'drag'):
+        check(word in canvas['description'].lower(), 'the canvas\'s description has no %r: %r' % (
+            word, canvas['description']))
+    close = ax_node(page, '#window-close')
+    check(close['role'] == 'button' and close['name'] == 'Close', 'the close button is %s' % close)
+    check('window is open' in page.status(), 'the status line says %r as the window opens' % page.status())
+    page.close_window()
+    wait_for('the status line to say the question', lambda: 'Inca odata? (d sau n)' in page.status(), 10)
+    page.type_line('n')
+    wait_for('the page to say the program ended', lambda: ENDED in page.status())
+
+
 TESTS = [
     ('WebPage.TwoRunsAsAUserMeetsThem', test_two_runs_as_a_user_meets_them),
     ('WebPage.ARunStartsGreyTwiceThenDrawsEachFrameInOneCall',
@@ -803,6 +1178,15 @@ TESTS = [
     ('WebPage.ThePagesRefuseToLoadFromElsewhere', test_the_pages_refuse_to_load_from_elsewhere),
     ('WebPage.TheSiteRunsAgainWithoutTheNetworkAndUpdatesAtTheNextVisit',
      test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit),
+    ('WebPage.TheWindowFitsEveryScreen', test_the_window_fits_every_screen),
+    ('WebPage.TheWindowKeepsFittingAsTheScreenChanges', test_the_window_keeps_fitting_as_the_screen_changes),
+    ('WebPage.TheKeyboardReachesCloseAndPressesIt', test_the_keyboard_reaches_close_and_presses_it),
+    ('WebPage.WheelNotchesZoomOneStepEach', test_wheel_notches_zoom_one_step_each),
+    ('WebPage.AFastDragPansAsFarAsThePointerWent', test_a_fast_drag_pans_as_far_as_the_pointer_went),
+    ('WebPage.APinchThatEndsLeavesNoDragHeld', test_a_pinch_that_ends_leaves_no_drag_held),
+    ('WebPage.TheScrollbackIsBounded', test_the_scrollback_is_bounded),
+    ('WebPage.TheCanvasIsNamedAndTheStatusLineFollowsTheRun',
+     test_the_canvas_is_named_and_the_status_line_follows_the_run),
 ]
 
 
