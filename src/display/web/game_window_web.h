@@ -3,7 +3,8 @@
 // The browser's window: display/game_window.h includes it for the web build
 // (emscripten), in place of the desktop's over SFML. The page (web/page.js)
 // holds the window's frame, titled "Tarvennix" with its close button, around
-// a canvas of 600 x 600 CSS pixels; this object puts the frame up and takes
+// a square canvas (600 CSS pixels a side, less on a smaller screen) that
+// shows the 600 x 600 client area; this object puts the frame up and takes
 // it down, draws on the canvas through WebGL, takes the page's input as
 // window events and presents by yielding to the browser until its next
 // animation frame, so the program's one frame loop stays one loop (the
@@ -27,8 +28,9 @@ struct DiscPipeline {
 // puts the frame up with Open() and takes it down with Close().
 class GameWindow : public FrameClock {
  public:
-  // The client area, in CSS pixels; the canvas holds as many device pixels
-  // as the screen's density gives.
+  // The client area, in the units the page gives positions in: the canvas
+  // shows it whole, at whatever size the page gives it, with as many device
+  // pixels as the screen has under it.
   static constexpr unsigned kWidth = 600;
   static constexpr unsigned kHeight = 600;
 
@@ -53,8 +55,9 @@ class GameWindow : public FrameClock {
   // Oldest pending event; fetches the page's events first when the queue is
   // empty and the window is open. False when nothing is pending.
   bool PollEvent(WindowEvent& event);
-  // Latest cursor (or finger) position over the canvas in CSS pixels, set
-  // as its moves are fetched.
+  // Latest cursor (or finger) position in the client area's units (0 to 600
+  // across the canvas, however large it is shown), set as its moves are
+  // fetched.
   Vector2i MousePosition() const { return mousePosition_; }
 
   // The drawing buffer's size in device pixels (600 x 600 times the
