@@ -1,33 +1,40 @@
 #!/usr/bin/python3
 """The browser's edition as its users meet it: the unpacked zip served on
-127.0.0.1, in headless Chromium (Debian's, through chromedriver), with WebGL
-on SwiftShader.
+127.0.0.1, in the three engines users have (tests/web/engines.py): headless
+Chromium (Debian's, through chromedriver) with WebGL on SwiftShader, WebKit
+(WebKitGTK's MiniBrowser through WebKitWebDriver) and Firefox ESR (through
+WebDriver BiDi), the last two on a private Xvfb display with WebGL on
+llvmpipe.
 
   /usr/bin/python3 tests/web/page_test.py SITE_FOLDER [--gtest_filter=PATTERNS]
+      [--engines=chromium,webkit,firefox]
 
 Each test loads the page afresh, types into its console, reads the canvas
-back from a screenshot and sends the mouse, wheel and touch input through
-the DevTools protocol. Every wait is a bounded poll. Ends with GoogleTest's
-summary lines, which tests/support/suites.sh adds up.
+back from a screenshot and sends the mouse, wheel and touch input: through
+the DevTools protocol in Chromium, as W3C WebDriver actions in the others.
+A test runs in every engine but those it is marked not_in; what an engine
+cannot do is a skipped test, with the reason, one line each. Tests are
+named with their engine (WebPage.Firefox.ADragPansOneToOne); a filter may
+leave the engine out (WebPage.ADrag*) to pick a test in each. Every wait is
+a bounded poll. Ends with GoogleTest's summary lines, which
+tests/support/suites.sh adds up.
 """
 import fnmatch
 import functools
 import http.server
-import io
 import os
-import shutil
 import sys
-import tempfile
 import threading
 import time
 import traceback
 
 import numpy
-from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import engines  # noqa: E402  (beside this file)
+from engines import Unsupported  # noqa: E402
 
 # The console's texts, byte for byte, kept apart from the program's own copy.
 COUNT = 'Scrie numarul "miniplanetelor" care vor forma sistemul solar (intre 2 si 1000):'
@@ -56,9 +63,6 @@ STILL_SCENE = '100 100 0 3 3'
 MOVING_SCENE = '100 100 50 3 3'
 DISC_AREA = 3.14159 * 9 * 9
 
-CHROMIUM = '/usr/bin/chromium'
-CHROMEDRIVER = '/usr/bin/chromedriver'
-
 
 class Failure(Exception):
     pass
@@ -81,6 +85,15 @@ def wait_for(what, probe, timeout=30.0):
         time.sleep(0.02)
 
 
+def not_in(**reasons):
+    """Marks a test that an engine cannot do, with the reason:
+    @not_in(webkit='...'). Every other engine runs it."""
+    def mark(test):
+        test.not_in = reasons
+        return test
+    return mark
+
+
 class Site:
     """The folder served on 127.0.0.1, on a port the system picks."""
 
@@ -94,36 +107,11 @@ class Site:
         self.root = root
 
 
-class Browser:
-    """Headless Chromium with a fresh profile, nothing of its own on the
-    network; extra flags switch things off (WebGL) or change the screen."""
-
-    def __init__(self, extra=()):
-        self.profile = tempfile.mkdtemp(prefix='tarvennix-chromium-')
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        flags = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
-                 '--no-first-run', '--disable-background-networking', '--disable-component-update',
-                 '--disable-sync', '--user-data-dir=' + self.profile, '--window-size=1400,1000']
-        if os.geteuid() == 0:
-            flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
-        for flag in flags + list(extra):
-            options.add_argument(flag)
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, log_path=os.devnull), options=options)
-        self.driver.set_script_timeout(60)
-        self.driver.set_page_load_timeout(60)
-
-    def close(self):
-        try:
-            self.driver.quit()
-        finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
-
-
 class Page:
     """The page as loaded in a browser."""
 
     def __init__(self, browser, url):
+        self.browser = browser
         self.d = browser.driver
         self.d.get(url)
 
@@ -131,7 +119,8 @@ class Page:
         return self.d.execute_script(source, *args)
 
     def cdp(self, command, parameters):
-        return self.d.execute_cdp_cmd(command, parameters)
+        """Chromium's DevTools protocol; elsewhere Unsupported."""
+        return self.browser.cdp(command, parameters)
 
     # ---- the console
     def stdout(self):
@@ -186,33 +175,38 @@ class Page:
 
     def picture(self):
         """The canvas as shown, one pixel of the screenshot a device pixel."""
-        left, top, width, height = self.canvas_box()
-        shot = self.cdp('Page.captureScreenshot', {
-            'format': 'png', 'clip': {'x': left, 'y': top, 'width': width, 'height': height, 'scale': 1}})
-        import base64
-        image = Image.open(io.BytesIO(base64.b64decode(shot['data']))).convert('RGB')
-        return numpy.asarray(image)
+        return self.browser.picture(self.canvas_box())
 
     def to_page(self, x, y):
         left, top, width, height = self.canvas_box()
         return left + x * width / 600.0, top + y * height / 600.0
 
     def mouse(self, kind, x, y, button='none', buttons=0):
+        """kind: mouseMoved, mousePressed or mouseReleased (as CDP names
+        them), at (x, y) in the canvas' CSS pixels; button as CDP names it
+        (left, right, back, ...), buttons the mask held after."""
         px, py = self.to_page(x, y)
-        self.cdp('Input.dispatchMouseEvent', {'type': kind, 'x': px, 'y': py, 'button': button,
-                                              'buttons': buttons, 'clickCount': 1 if kind != 'mouseMoved' else 0})
+        self.browser.mouse(kind, px, py, button, buttons)
 
     def wheel(self, x, y, delta_y):
         px, py = self.to_page(x, y)
-        self.cdp('Input.dispatchMouseEvent', {'type': 'mouseWheel', 'x': px, 'y': py, 'deltaX': 0,
-                                              'deltaY': delta_y})
+        self.browser.wheel(px, py, delta_y)
 
     def touch(self, kind, points):
         placed = []
         for ident, (x, y) in enumerate(points):
             px, py = self.to_page(x, y)
             placed.append({'x': px, 'y': py, 'id': ident})
-        self.cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': placed})
+        self.browser.touch(kind, placed)
+
+    def enable_touch(self):
+        """A touch screen: CDP's emulation in Chromium."""
+        self.browser.enable_touch()
+
+    def keys(self, *keys):
+        """Keys typed into the focused element, as selenium's send_keys
+        takes them (a modifier held until the end)."""
+        self.browser.keys(*keys)
 
     def close_window(self):
         self.d.find_element(By.CSS_SELECTOR, 'button[aria-label="Close"]').click()
@@ -463,7 +457,7 @@ def test_any_button_drags_and_the_side_buttons_leave_the_page_be(env):
 
 def test_touch_drags_with_one_finger_and_pinches_with_two(env):
     page = Page(env.browser(), env.site.url)
-    page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    page.enable_touch()
     page.start_run(STILL_SCENE)
     page.after_frames(4)
     before = page.picture()
@@ -515,8 +509,7 @@ def test_without_wasm_simd_the_page_says_so(env):
     """A browser whose WebAssembly lacks SIMD (Safari before 16.4), as the
     page's check sees it: every module is refused."""
     browser = env.browser()
-    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                                   {'source': 'WebAssembly.validate = () => false;'})
+    browser.on_new_document('WebAssembly.validate = () => false;')
     page = Page(browser, env.site.url)
     text = wait_for('the notice', lambda: page.script(
         "const n = document.getElementById('notice'); return n && n.textContent"), 30)
@@ -532,9 +525,7 @@ def test_from_a_file_the_page_says_how_to_serve_it(env):
 
 def test_the_site_loads_nothing_from_elsewhere(env):
     """Every request the page makes, through a whole run, is to the site."""
-    browser = env.browser()
-    browser.driver.execute_cdp_cmd('Network.enable', {})
-    page = Page(browser, env.site.url)
+    page = Page(env.browser(), env.site.url)
     page.start_run('3 1000 0 3 3')
     page.close_window()
     page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
@@ -599,7 +590,7 @@ def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
     are grey with nothing drawn, every one after is white with the discs in
     one draw call."""
     browser = env.browser()
-    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FRAME_RECORDER})
+    browser.on_new_document(FRAME_RECORDER)
     page = Page(browser, env.site.url)
     page.start_run('30 1000 20 3 2')
     page.after_frames(10)
@@ -637,12 +628,13 @@ TESTS = [
 
 
 class Environment:
-    def __init__(self, site):
+    def __init__(self, site, engine):
         self.site = site
+        self.engine = engine
         self.browsers = []
 
     def browser(self, extra=()):
-        browser = Browser(extra)
+        browser = self.engine.browser(extra)
         self.browsers.append(browser)
         return browser
 
@@ -652,39 +644,87 @@ class Environment:
         self.browsers = []
 
 
-def selected(name, patterns):
+def selected(names, patterns):
+    """Whether a test is chosen: its name with the engine
+    (WebPage.Firefox.ADragPansOneToOne) or without (WebPage.ADragPansOneToOne)
+    matches the filter."""
     if not patterns:
         return True
     positive, negative = patterns.split('-', 1) if '-' in patterns else (patterns, '')
-    included = not positive or any(fnmatch.fnmatchcase(name, p) for p in positive.split(':') if p)
-    excluded = any(fnmatch.fnmatchcase(name, p) for p in negative.split(':') if p)
-    return included and not excluded
+    matches = lambda part: any(fnmatch.fnmatchcase(n, p) for n in names for p in part.split(':') if p)
+    return (not positive or matches(positive)) and not matches(negative)
+
+
+def engine_name(name, engine):
+    return name.replace('WebPage.', 'WebPage.%s.' % engine.name, 1)
+
+
+def run_engine(engine, site, patterns):
+    """Every chosen test in one engine: GoogleTest's lines, a skipped test
+    with the reason the engine cannot do it."""
+    chosen = [(engine_name(name, engine), test) for name, test in TESTS
+              if selected((name, engine_name(name, engine)), patterns)]
+    print('[ ENGINE   ] %s: %s' % (engine.name, engine.describe()), flush=True)
+    print('[==========] Running %d tests in %s.' % (len(chosen), engine.name), flush=True)
+    began = time.monotonic()
+    failed, skipped = [], []
+    engine.start()
+    try:
+        for name, test in chosen:
+            reason = getattr(test, 'not_in', {}).get(engine.key)
+            print('[ RUN      ] %s' % name, flush=True)
+            if reason:
+                print('[  SKIPPED ] %s: not in %s: %s (0 ms)' % (name, engine.name, reason), flush=True)
+                skipped.append(name)
+                continue
+            env = Environment(site, engine)
+            started = time.monotonic()
+            try:
+                test(env)
+                print('[       OK ] %s (%d ms)' % (name, (time.monotonic() - started) * 1000), flush=True)
+            except Unsupported as error:
+                print('[  SKIPPED ] %s: %s cannot: %s (%d ms)' % (name, engine.name, error,
+                                                                  (time.monotonic() - started) * 1000), flush=True)
+                skipped.append(name)
+            except Exception as error:  # a failed check, or the browser's own error
+                detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
+                print('%s\n[  FAILED  ] %s (%d ms)' % (detail, name, (time.monotonic() - started) * 1000),
+                      flush=True)
+                failed.append(name)
+            finally:
+                env.close()
+    finally:
+        engine.stop()
+    print('[==========] %d tests ran in %s. (%d ms total)' % (len(chosen), engine.name,
+                                                            (time.monotonic() - began) * 1000), flush=True)
+    return len(chosen) - len(failed) - len(skipped), skipped, failed
 
 
 def main():
     root = os.path.abspath(sys.argv[1])
     patterns = ''
+    chosen_engines = list(engines.ENGINES)
     for arg in sys.argv[2:]:
         if arg.startswith('--gtest_filter='):
             patterns = arg[len('--gtest_filter='):]
+        elif arg.startswith('--engines='):
+            chosen_engines = [e for e in arg[len('--engines='):].split(',') if e]
+            unknown = [e for e in chosen_engines if e not in engines.ENGINES]
+            if unknown:
+                sys.exit('page_test.py: no engine %s (there are %s)' % (', '.join(unknown), ', '.join(engines.ENGINES)))
     site = Site(root)
-    chosen = [(name, test) for name, test in TESTS if selected(name, patterns)]
-    failed = []
-    for name, test in chosen:
-        env = Environment(site)
-        started = time.monotonic()
-        try:
-            test(env)
-            print('[       OK ] %s (%d ms)' % (name, (time.monotonic() - started) * 1000), flush=True)
-        except Exception as error:  # a failed check, or the browser's own error
-            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
-            print('%s\n[  FAILED  ] %s (%d ms)' % (detail, name, (time.monotonic() - started) * 1000), flush=True)
-            failed.append(name)
-        finally:
-            env.close()
-    passed = len(chosen) - len(failed)
-    print('[==========] %d tests ran.' % len(chosen))
+    passed, skipped, failed = 0, [], []
+    for key in chosen_engines:
+        ok, engine_skipped, engine_failed = run_engine(engines.ENGINES[key], site, patterns)
+        passed += ok
+        skipped += engine_skipped
+        failed += engine_failed
+    print('[==========] %d tests ran.' % (passed + len(skipped) + len(failed)))
     print('[  PASSED  ] %d tests.' % passed)
+    if skipped:
+        print('[  SKIPPED ] %d tests, listed below:' % len(skipped))
+        for name in skipped:
+            print('[  SKIPPED ] %s' % name)
     if failed:
         print('[  FAILED  ] %d tests, listed below:' % len(failed))
         for name in failed:
