@@ -60,6 +60,15 @@ def poll(what, probe, timeout):
         time.sleep(0.02)
 
 
+# A paste as the page meets it: a paste event carrying the text, on the
+# focused element (the browser's own insertion follows where the page lets
+# it). Where the engine's automation has no clipboard to paste from.
+SYNTHETIC_PASTE = ("const field = document.querySelector(arguments[0]); field.focus();"
+                   "const data = new DataTransfer(); data.setData('text/plain', arguments[1]);"
+                   "field.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,"
+                   " cancelable: true}));")
+
+
 def png_to_rgb(data):
     return numpy.asarray(Image.open(io.BytesIO(data)).convert('RGB'))
 
@@ -139,16 +148,18 @@ class W3CInput:
         self.perform([{'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'}, 'actions': steps}])
 
     def wheel(self, x, y, delta_y):
-        self.perform([{'type': 'wheel', 'id': 'wheel', 'actions': [
-            {'type': 'scroll', 'x': round(x), 'y': round(y), 'deltaX': 0, 'deltaY': round(delta_y),
-             'origin': 'viewport', 'duration': 0}]}])
+        self.notches(x, y, [delta_y])
+
+    def scroll_values(self, deltas):
+        """The deltaY values to send for wheel events of these deltas."""
+        return [round(d) for d in deltas]
 
     def notches(self, x, y, deltas):
         """Several wheel steps in one call, one tick each, as fast as the
         automation sends them."""
         self.perform([{'type': 'wheel', 'id': 'wheel', 'actions': [
-            {'type': 'scroll', 'x': round(x), 'y': round(y), 'deltaX': 0, 'deltaY': round(d), 'origin': 'viewport',
-             'duration': 0} for d in deltas]}])
+            {'type': 'scroll', 'x': round(x), 'y': round(y), 'deltaX': 0, 'deltaY': d, 'origin': 'viewport',
+             'duration': 0} for d in self.scroll_values(deltas)]}])
 
     def touch(self, kind, points):
         """kind as CDP names them: touchStart, touchMove (the fingers down,
@@ -232,6 +243,9 @@ class ChromiumBrowser:
         from selenium.webdriver.common.action_chains import ActionChains
         ActionChains(self.driver).send_keys(*keys).perform()
 
+    def paste(self, selector, text):
+        self.driver.execute_script(SYNTHETIC_PASTE, selector, text)
+
     def close(self):
         try:
             self.driver.quit()
@@ -266,6 +280,19 @@ class WebKitBrowser(W3CInput):
         self.driver.set_page_load_timeout(60)
         self.version = self.driver.capabilities.get('browserVersion', '?')
 
+    # WebKitWebDriver (2.50) gives each scroll's page event the difference
+    # between its deltaY and the previous scroll's: a second scroll of the
+    # same deltaY reaches the page as nothing at all, and -30 after -120 as
+    # +90. Sending the running sum makes each event the delta asked for.
+    wheel_sum = 0
+
+    def scroll_values(self, deltas):
+        values = []
+        for delta in deltas:
+            self.wheel_sum += round(delta)
+            values.append(self.wheel_sum)
+        return values
+
     def cdp(self, command, parameters):
         raise Unsupported('WebKit has no DevTools protocol (%s)' % command)
 
@@ -273,7 +300,10 @@ class WebKitBrowser(W3CInput):
         raise Unsupported('WebKitWebDriver runs no script before a page\'s own')
 
     def enable_touch(self):
-        pass  # the actions' touch pointer, where the driver has it
+        # Without a touch screen WebKitGTK has no touch events, and its
+        # driver turns a touch pointer's actions into mouse events.
+        if not self.driver.execute_script("return typeof TouchEvent === 'function' && 'ontouchstart' in window"):
+            raise Unsupported('WebKitGTK has no touch events here (its driver sends a touch pointer as the mouse)')
 
     def perform(self, actions):
         try:
@@ -283,6 +313,9 @@ class WebKitBrowser(W3CInput):
                    for source in actions):
                 raise Unsupported('WebKitWebDriver has no touch pointer here: %s' % str(error).strip())
             raise
+
+    def paste(self, selector, text):
+        self.driver.execute_script(SYNTHETIC_PASTE, selector, text)
 
     def picture(self, box):
         left, top, width, height = box
@@ -564,6 +597,19 @@ class FirefoxBrowser(W3CInput):
 
     def perform(self, actions):
         self.bidi.call('input.performActions', {'context': self.context, 'actions': actions})
+
+    def paste(self, selector, text):
+        """A real paste: the text on the clipboard (a script with the user's
+        activation may write it), then Ctrl+V in the element. Firefox gives
+        a paste event made by a script no data."""
+        result = self.bidi.call('script.callFunction', {
+            'functionDeclaration': '(text) => navigator.clipboard.writeText(text).then(() => "", e => String(e))',
+            'arguments': [to_local(text)], 'target': {'context': self.context}, 'awaitPromise': True,
+            'userActivation': True, 'resultOwnership': 'none'})
+        if result['type'] != 'success' or from_remote(result['result']):
+            raise BiDiError('the clipboard refused the text: %s' % result)
+        self.driver.execute_script('document.querySelector(arguments[0]).focus()', selector)
+        self.keys(Keys.CONTROL, 'v')
 
     def picture(self, box):
         left, top, width, height = box

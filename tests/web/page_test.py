@@ -208,6 +208,10 @@ class Page:
         takes them (a modifier held until the end)."""
         self.browser.keys(*keys)
 
+    def paste(self, text):
+        """text pasted into the console's input line."""
+        self.browser.paste('#console-input', text)
+
     def close_window(self):
         self.d.find_element(By.CSS_SELECTOR, 'button[aria-label="Close"]').click()
 
@@ -352,10 +356,7 @@ def test_pasted_lines_answer_in_turn(env):
     on the input line."""
     page = Page(env.browser(), env.site.url)
     page.wait_stdout(COUNT)
-    page.script("const field = document.getElementById('console-input'); field.focus();"
-                "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
-                "field.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,"
-                " cancelable: true}));", '10\r\n1000\n20\n3')
+    page.paste('10\r\n1000\n20\n3')
     page.wait_stdout(COUNT + GRAVITY + SPEED + RADIUS)
     check(page.script("return document.getElementById('console-input').value") == '3',
           'the last pasted line is not left on the input line')
