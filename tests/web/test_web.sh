@@ -3,8 +3,11 @@
 #   tests/web/test_web.sh WEB_BUILD NATIVE_BUILD
 # - the zip in dist/ against SHA256SUMS, then unpacked as a user unpacks it;
 # - the page tests (tests/web/page_test.py): that folder served on
-#   127.0.0.1, in headless Chromium with WebGL on SwiftShader, without WebGL,
-#   and from file://;
+#   127.0.0.1, in each engine users have, one after another, each named
+#   with its version: headless Chromium with WebGL on SwiftShader, WebKit
+#   (WebKitGTK's MiniBrowser) and Firefox ESR, these two headed on a private
+#   Xvfb display of their own with WebGL on llvmpipe (tests/web/engines.py);
+#   without WebGL, and from file://;
 # - the native build's driver tests against the node driver
 #   (WEB_BUILD/tarvennix-sim.js): the step cases and 300 generated tables
 #   through both, compared byte for byte, the hex floats, the refusals, and
@@ -32,7 +35,9 @@ for f in index.html page.js page.css tarvennix.js tarvennix.wasm README LICENSE 
 done
 
 . tests/support/suites.sh
-suite page_tests 600 /usr/bin/python3 tests/web/page_test.py "$site"
+for engine in chromium webkit firefox; do
+  suite "page_tests_$engine" 900 /usr/bin/python3 tests/web/page_test.py "$site" --engines="$engine"
+done
 TARVENNIX_SIM_EXE="node $web/tarvennix-sim.js" suite driver_tests 900 "$native/tests/driver_tests" --gtest_brief=1 \
   --gtest_filter='CrossBuild.TheOther*:SimDriver.StepsFrames*:SimDriver.EveryNan*:SimDriver.BadInput*:LongRun.*'
 suites_end web
