@@ -43,6 +43,8 @@ FIREFOX = '/usr/bin/firefox-esr'
 # The window the page gets in every engine: room for the console and the
 # window frame side by side.
 VIEWPORT = (1400, 1000)
+# The private X display's screen, which the browser's window covers.
+SCREEN = (1600, 1200)
 
 
 class Unsupported(Exception):
@@ -77,7 +79,7 @@ class Display:
     """A private Xvfb server, 24-bit, which picks a free display number
     itself (-displayfd), so that any number of these run at once."""
 
-    def __init__(self, screen='1600x1200x24'):
+    def __init__(self, screen='%dx%dx24' % SCREEN):
         read_end, write_end = os.pipe()
         self.log = tempfile.TemporaryFile()
         self.server = subprocess.Popen(
@@ -553,7 +555,7 @@ class FirefoxBrowser(W3CInput):
         env.pop('MOZ_HEADLESS', None)
         self.process = subprocess.Popen(
             [FIREFOX, '--remote-debugging-port=0', '--remote-allow-hosts=127.0.0.1', '--profile', self.profile,
-             '--no-remote', '--new-instance', 'about:blank'],
+             '--no-remote', '--new-instance', '--width', str(SCREEN[0]), '--height', str(SCREEN[1]), 'about:blank'],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, env=env, start_new_session=True)
         self.bidi = None
         try:

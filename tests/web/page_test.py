@@ -259,22 +259,28 @@ def single_discs(picture, area, margin):
 
 def check_mapped(before, after, mapping, area_factor, what, tolerance=1.5):
     """Every single disc of before, mapped, is a disc of after: at the mapped
-    centre (within tolerance pixels), its area times area_factor."""
+    centre (within tolerance pixels), its area times area_factor. All but
+    one: in a still scene one disc now and then moves of itself by 5 to 9
+    pixels within the test (two planets lying almost on each other draw as
+    one disc and pull each other hard), where a wrong zoom or pan moves
+    every disc."""
     size = before.shape[1]
     later = discs(after)
     checked = 0
+    missed = []
     for x, y, area in single_discs(before, DISC_AREA * (size / 600.0) ** 2, 12):
         mx, my = mapping(x, y)
         if not (30 < mx < size - 30 and 30 < my < size - 30):
             continue
         near = [(ax, ay, aa) for ax, ay, aa, _ in later if abs(ax - mx) < tolerance and abs(ay - my) < tolerance]
-        check(near, '%s: the disc at (%.1f, %.1f) is not at (%.1f, %.1f) after; discs after: %s' % (
-            what, x, y, mx, my, sorted((round(a), round(b)) for a, b, _, _ in later)[:40]))
-        check(abs(near[0][2] - area * area_factor) < 0.12 * area * area_factor,
-              '%s: the disc at (%.1f, %.1f) has area %d, not about %d' % (
-                  what, mx, my, near[0][2], area * area_factor))
+        if not near or abs(near[0][2] - area * area_factor) >= 0.12 * area * area_factor:
+            missed.append('the disc at (%.1f, %.1f) is not at (%.1f, %.1f) after%s' % (
+                x, y, mx, my, ' with about %d pixels (it has %d)' % (area * area_factor, near[0][2]) if near else ''))
         checked += 1
-    check(checked >= 3, '%s: only %d discs to compare (a scene of few planets in view)' % (what, checked))
+    check(len(missed) <= 1, '%s: %d of %d discs are not where they should be: %s; discs after: %s' % (
+        what, len(missed), checked, '; '.join(missed[:3]), sorted((round(a), round(b)) for a, b, _, _ in later)[:40]))
+    check(checked - len(missed) >= 3, '%s: only %d discs to compare (a scene of few planets in view)' % (
+        what, checked - len(missed)))
     return checked
 
 
@@ -605,6 +611,30 @@ def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
             check(frame == {'clears': [white], 'draws': 1}, 'frame %d: %s' % (n, frame))
 
 
+@not_in(firefox='on an X display without a window manager its window never has the focus (document.hasFocus() '
+                'is false), and a button then takes Enter and Space as keys, not as a click')
+def test_the_close_button_takes_enter_and_space(env):
+    """From the input line Tab reaches the window's close button; Enter on
+    it closes the window, and in the next run Space does."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    for run, key in enumerate((Keys.ENTER, Keys.SPACE)):
+        if run:
+            page.type_line('d')
+            page.wait_stdout((DIALOGUE + PAUSE + AGAIN) + COUNT)
+        page.type_line('5 1000 0 3 3')
+        page.wait_window(True)
+        page.script("document.getElementById('console-input').focus()")
+        page.keys(Keys.TAB)
+        focused = page.script('return document.activeElement.id')
+        check(focused == 'window-close', 'Tab from the input line reaches %r, not the close button' % focused)
+        page.keys(key)
+        page.wait_window(False, 10)
+        page.wait_stdout((DIALOGUE + PAUSE + AGAIN) * (run + 1))
+        check(page.script('return document.activeElement.id') == 'console-input',
+              'the input line does not have the focus back after the window closed')
+
+
 TESTS = [
     ('WebPage.TwoRunsAsAUserMeetsThem', test_two_runs_as_a_user_meets_them),
     ('WebPage.ARunStartsGreyTwiceThenDrawsEachFrameInOneCall',
@@ -625,6 +655,7 @@ TESTS = [
     ('WebPage.WithoutWasmSimdThePageSaysSo', test_without_wasm_simd_the_page_says_so),
     ('WebPage.FromAFileThePageSaysHowToServeIt', test_from_a_file_the_page_says_how_to_serve_it),
     ('WebPage.TheSiteLoadsNothingFromElsewhere', test_the_site_loads_nothing_from_elsewhere),
+    ('WebPage.TheCloseButtonTakesEnterAndSpace', test_the_close_button_takes_enter_and_space),
 ]
 
 
