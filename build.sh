@@ -44,7 +44,9 @@
 #                          too, the loader's message in a Debian 11 root,
 #                          the zip's .exe end to end under Wine
 # ./build.sh web           installs what is missing (emscripten), builds the
-#                          browser's edition into build-web/ and makes
+#                          browser's edition into build-web/ (and without
+#                          WebAssembly's SIMD into build-web-plain/) and
+#                          makes dist/tarvennix-VERSION.html (the one page),
 #                          dist/tarvennix-VERSION-web.zip (a static site) and
 #                          SHA256SUMS anew; build-web/tarvennix-sim.js is the
 #                          headless driver for node
@@ -93,9 +95,9 @@ case "$mode" in
       lintian desktop-file-utils man-db mmdebstrap qemu-user qemu-user-binfmt)
     ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
-  web) packages+=(emscripten nodejs zip) ;;
-  test-web) packages+=(emscripten nodejs zip unzip libgtest-dev chromium chromium-driver python3-selenium python3-pil
-    python3-numpy python3-websocket webkit2gtk-driver firefox-esr xvfb) ;;
+  web) packages+=(emscripten binaryen nodejs zip python3) ;;
+  test-web) packages+=(emscripten binaryen nodejs zip python3 unzip libgtest-dev chromium chromium-driver python3-selenium
+    python3-pil python3-numpy python3-websocket webkit2gtk-driver firefox-esr xvfb) ;;
 esac
 
 sudo=""
@@ -181,17 +183,24 @@ register_qemu() {
   fi
 }
 
-# The browser's edition, then its zip. emcc's optimizer runs under node and
-# needs acorn, which Debian keeps where the machine's node may not look.
+# The browser's edition twice, with WebAssembly's SIMD and without (for
+# browsers before it), then its page and its zip. emcc's optimizer runs
+# under node and needs acorn, which Debian keeps where the machine's node
+# may not look.
 build_web() {
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  if ! { emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTARVENNIX_TESTS=OFF &&
-    cmake --build build-web -j "$jobs"; } > build-web.log 2>&1; then
-    echo "build.sh web: the build failed; the end of build-web.log:" >&2
-    tail -n 25 build-web.log >&2
-    exit 1
-  fi
-  packaging/make_web_package.sh build-web
+  local dir simd
+  for dir in build-web build-web-plain; do
+    simd=ON
+    [ "$dir" = build-web ] || simd=OFF
+    if ! { emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTARVENNIX_TESTS=OFF -DTARVENNIX_WEB_SIMD=$simd &&
+      cmake --build "$dir" -j "$jobs"; } > "$dir.log" 2>&1; then
+      echo "build.sh web: the build failed; the end of $dir.log:" >&2
+      tail -n 25 "$dir.log" >&2
+      exit 1
+    fi
+  done
+  packaging/make_web_package.sh build-web build-web-plain
 }
 
 case "$mode" in
@@ -202,7 +211,7 @@ case "$mode" in
     ;;
   web)
     build_web
-    echo "Built build-web/tarvennix.js, build-web/tarvennix.wasm and build-web/tarvennix-sim.js"
+    echo "Built build-web/ and build-web-plain/ (tarvennix.js, tarvennix-sim.js: with SIMD and without)"
     exit 0
     ;;
   test-web) build_web ;;
@@ -254,5 +263,5 @@ case "$mode" in
     ;;
   test-windows) tests/support/with_xvfb.sh tools/windows/test_under_wine.sh build-windows build ;;
   test-package) exec packaging/test_packages.sh build ;;
-  test-web) exec tests/web/test_web.sh build-web build ;;
+  test-web) exec tests/web/test_web.sh build-web build-web-plain build ;;
 esac

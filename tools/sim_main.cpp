@@ -40,12 +40,19 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// A value as strtof reads it, rounded to the nearest float; refused when it
+// is not a number's whole text, or is a number (digits, not "inf") beyond
+// the largest float. A value between the floats and zero rounds to a
+// subnormal or to zero. C libraries say ERANGE for different cases of
+// these (glibc for a subnormal, musl for zero but not for a hex number
+// beyond the floats, Windows' for neither), so errno is not asked: the
+// driver reads the same table the same way in every build.
 bool ParseFloat(const std::string& token, float& value) {
   if (token.empty()) return false;
   char* end = nullptr;
-  errno = 0;
   value = std::strtof(token.c_str(), &end);
-  return *end == '\0' && errno != ERANGE;
+  const bool number = token.find_first_of("0123456789") != std::string::npos;
+  return *end == '\0' && !(number && std::isinf(value));
 }
 
 bool ParseLong(const std::string& token, long long& value) {

@@ -1,5 +1,6 @@
 // The page of Tarvennix's browser edition: its console and its window frame,
-// and what the program (tarvennix.js, tarvennix.wasm) reads of them.
+// and what the program (TarvennixSimd or TarvennixPlain, scripts of the same
+// page) reads of them.
 //
 // - The console shows standard output byte for byte as the program writes
 //   it (standard error in red), and its input line feeds standard input:
@@ -13,8 +14,11 @@
 //   A wheel's small steps (a trackpad's) are summed into whole notches; on
 //   a touch screen one finger drags as a held button does and two fingers
 //   pinching zoom in whole notches.
-// - Opened from a file, or in a browser without WebGL or without
-//   WebAssembly's SIMD, the page says so and does not start the program.
+// - The page is one file with the program inside it (packaging/web/
+//   make_page.py), so it starts as well from the file as from a site. In a
+//   browser without WebGL or without WebAssembly the page says so and does
+//   not start the program; without WebAssembly's SIMD it starts the build
+//   of the program that does without.
 'use strict';
 (function () {
   // The kinds of raw event, as src/display/web/game_window_web.cpp reads them.
@@ -58,32 +62,43 @@
     return true;
   }
 
-  // The program's physics uses WebAssembly's 128-bit SIMD: a module of one
-  // function returning v128.const 0 validates where the browser has it.
+  // The program comes in two builds, each a script of the page that defines
+  // its factory: TarvennixSimd, whose physics uses WebAssembly's 128-bit
+  // SIMD, and TarvennixPlain, the same program without it, for browsers
+  // that lack it (Safari before 16.4). A module of one function returning
+  // v128.const 0 validates where the browser has SIMD.
   function hasWasmSimd() {
     const module = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 5, 1, 0x60, 0, 1, 0x7b, 3, 2, 1, 0, 10, 0x16,
       1, 0x14, 0, 0xfd, 0x0c, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0b]);
-    return typeof WebAssembly === 'object' && WebAssembly.validate(module);
+    return WebAssembly.validate(module);
   }
 
-  if (location.protocol === 'file:') {
-    notice('<p><strong>Tarvennix cannot start from a file.</strong> This page was opened as ' +
-      '<code>file://</code>, and browsers do not load a program (<code>tarvennix.wasm</code>) into a ' +
-      'page opened from a file.</p><p>Serve this folder over HTTP and open it from there: in a terminal ' +
-      'in this folder, run <code>python3 -m http.server 8000 --bind 127.0.0.1</code> and open ' +
-      '<code>http://127.0.0.1:8000/</code>. Any static web host serves the folder as it is, too.</p>');
+  // The page's policy lets scripts evaluate strings ('unsafe-eval') only
+  // because Safari before 16 compiles no wasm without it. Where the browser
+  // knows the narrower 'wasm-unsafe-eval' a second policy takes it away, for
+  // the rest of the page's life: both policies hold, and the second lets no
+  // script start and nothing be evaluated, only wasm be compiled. Every
+  // browser with WebAssembly's SIMD and Array.prototype.findLast knows it
+  // (Chrome 97, Firefox 104, Safari 16.4; Firefox before 102 held wasm to no
+  // policy at all).
+  function tightenPolicy() {
+    if (!hasWasmSimd() || typeof [].findLast !== 'function') return;
+    const policy = document.createElement('meta');
+    policy.httpEquiv = 'Content-Security-Policy';
+    policy.content = "script-src 'wasm-unsafe-eval'";
+    document.head.appendChild(policy);
+  }
+
+  if (typeof WebAssembly !== 'object') {
+    notice('<p><strong>Tarvennix cannot run in this browser: it has no WebAssembly.</strong></p>' +
+      '<p>Every browser of the last years has it (Chrome and Edge since 57, Firefox since 52, Safari since 11); ' +
+      'it may be switched off here by a setting or a policy. Open the page in another browser.</p>');
     return;
   }
   if (!hasWebGL()) {
     notice('<p><strong>Tarvennix cannot draw here: this browser gives the page no WebGL.</strong></p>' +
       '<p>Tarvennix draws its window with WebGL. Turn on WebGL (or hardware acceleration) in the ' +
       'browser\'s settings, or open the page in another current browser.</p>');
-    return;
-  }
-  if (!hasWasmSimd()) {
-    notice('<p><strong>Tarvennix cannot run in this browser: its WebAssembly lacks SIMD.</strong></p>' +
-      '<p>Every current browser has it (Chrome and Edge since 91, Firefox since 89, Safari since 16.4): ' +
-      'update this one, or open the page in another.</p>');
     return;
   }
 
@@ -350,7 +365,15 @@
     input.disabled = true;
     pageStatus.textContent = text;
   }
-  window.Module = {
+  tightenPolicy();
+  const simd = hasWasmSimd();
+  const factory = simd ? window.TarvennixSimd : window.TarvennixPlain;
+  document.documentElement.dataset.build = simd ? 'simd' : 'plain';
+  if (typeof factory !== 'function') {
+    ended('The program is missing from this page: download it again.');
+    return;
+  }
+  const program = {
     tarvennixPage: page,
     canvas,
     stdout: (byte) => writeByte(byte, false),
@@ -361,15 +384,20 @@
     onRuntimeInitialized() {
       pageStatus.textContent = '';
       input.focus();
-      Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }).then((status) => {
-        Module._fflush(0);
+      program.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }).then((status) => {
+        program._fflush(0);
         ended('Tarvennix has ended (exit status ' + status + '). Reload the page to start it again.');
       });
     },
   };
   pageStatus.textContent = 'Loading Tarvennix...';
-  const script = document.createElement('script');
-  script.src = 'tarvennix.js';
-  script.onerror = () => ended('The program (tarvennix.js) could not be loaded from this site.');
-  document.body.appendChild(script);
+  factory(program);
+
+  // Served as a site (whose page names its manifest), a service worker keeps
+  // the site, so that it starts again without a network, and takes each new
+  // version from the site at the next visit (web/service-worker.js).
+  if (document.querySelector('link[rel="manifest"]') && 'serviceWorker' in navigator &&
+      window.isSecureContext) {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
 })();

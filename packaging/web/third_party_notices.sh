@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes THIRD-PARTY-NOTICES for the browser's edition: the licence texts of
-# what emscripten compiles into tarvennix.js and tarvennix.wasm beside
+# what emscripten compiles into the page's program (tarvennix.js, its wasm
+# inside) beside
 # Tarvennix's own code, taken from Debian's emscripten package.
 #   third_party_notices.sh OUTPUT
 # - emscripten's runtime (its JavaScript and its system library code): MIT;
@@ -37,8 +38,8 @@ exception=$(llvm_exception)
 [ -n "$expat" ] && [ -n "$exception" ] || { echo "third_party_notices.sh: no licence text in $copyright" >&2; exit 1; }
 rule() { printf '\n%s\n%s\n\n' "================================================================================" "$1"; }
 {
-  echo "Tarvennix in the browser: notices of what is compiled into tarvennix.js and"
-  echo "tarvennix.wasm"
+  echo "Tarvennix in the browser: notices of what is compiled into its page's"
+  echo "program"
   echo
   echo "Besides Tarvennix's own code (MIT licence, LICENSE) the program contains"
   echo "the code below, compiled in by emscripten $(cat /usr/share/emscripten/emscripten-version.txt | tr -d '"'),"

@@ -1,5 +1,6 @@
 #include "run/dialogue.h"
 
+#include <cmath>
 #include <limits>
 
 const char kPauseText[] = "Ai 3 secunde sa minimalizezi consola.";
@@ -28,13 +29,21 @@ bool Ask(std::istream& in, std::ostream& out, const char* prompt, T low, T high,
     out << prompt << std::flush;
     T value{};
     if (in >> value) {
-      field = value;
-      if (!(field < low) && !(field > high)) return true;
-      continue;
+      if (std::isfinite(static_cast<double>(value))) {
+        field = value;
+        if (!(field < low) && !(field > high)) return true;
+        continue;
+      }
+      // nan and inf, in any of their spellings, are not answers, whatever
+      // the C++ library reads: libstdc++ fails on them (below), libc++ (the
+      // browser's) reads them as values. Either way the rest of the line
+      // goes and the question is asked again.
+    } else if (in.eof()) {
+      return false;
+    } else {
+      // Not a value of its kind (a word, nan, out of the type's range).
+      in.clear();
     }
-    if (in.eof()) return false;
-    // Not a value of its kind (a word, nan, out of the type's range).
-    in.clear();
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   }
 }

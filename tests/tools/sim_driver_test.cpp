@@ -178,6 +178,21 @@ TEST(SimDriver, KernelsNamesEveryPathThatStepTakesHere) {
   }
 }
 
+TEST(SimDriver, ReadsValuesBelowTheFloatsRoundedAsEveryBuildDoes) {
+  // Between the floats and zero a value rounds to the nearest subnormal or
+  // to zero, in hex as in decimal: 1.5 times the least subnormal is a tie,
+  // which goes to the even 2; 8e-46 is above half the least, 1e-46 below.
+  // (glibc's strtof says ERANGE for these, Windows' and the browser's do not.)
+  const Result r = RunSim("step",
+                          "3 100 1\n0x1.8p-149 1e-46 0 0 1 1\n100 -0x1.8p-149 0 0 1 1\n200 8e-46 0 0 1 1\n0\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "3\n"
+            "0x1p-148 0x0p+0 0x0p+0 0x0p+0 0x1p+0 0x1p+0 0x1p+0 0x1p-148 0x0p+0\n"
+            "0x1.9p+6 -0x1p-148 0x0p+0 0x0p+0 0x1p+0 0x1p+0 0x1p+0 0x1.9p+6 -0x1p-148\n"
+            "0x1.9p+7 0x1p-149 0x0p+0 0x0p+0 0x1p+0 0x1p+0 0x1p+0 0x1.9p+7 0x1p-149\n");
+}
+
 TEST(SimDriver, BadInputIsRefusedWithStatusTwo) {
   struct Case {
     const char* args;
@@ -190,6 +205,7 @@ TEST(SimDriver, BadInputIsRefusedWithStatusTwo) {
       {"step", "2 100 1 0 0 0 0 1 1"},                             // a planet short
       {"step", "1 100 1 0 0 0 0 1 1 fast"},                        // unreadable frame time
       {"step", "1 1e99 1 0 0 0 0 1 1"},                            // G beyond a float
+      {"step", "1 100 1 -0x1p+128 0 0 0 1 1"},                     // x beyond a float, in hex
       {"jump", ""},                                                // unknown verb
       {"", ""},                                                    // no verb
       {"scatter 1 2 3 4", ""},                                     // too few arguments

@@ -501,6 +501,13 @@ class FirefoxDriver:
     def get(self, url):
         self.bidi.call('browsingContext.navigate', {'context': self.context, 'url': url, 'wait': 'complete'})
 
+    def refresh(self):
+        self.bidi.call('browsingContext.reload', {'context': self.context, 'wait': 'complete'})
+
+    @property
+    def title(self):
+        return self.execute_script('return document.title')
+
     @property
     def current_url(self):
         tree = self.bidi.call('browsingContext.getTree', {'root': self.context, 'maxDepth': 0})

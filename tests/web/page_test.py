@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """The browser's edition as its users meet it: the unpacked zip served on
-127.0.0.1, in the three engines users have (tests/web/engines.py): headless
-Chromium (Debian's, through chromedriver) with WebGL on SwiftShader, WebKit
-(WebKitGTK's MiniBrowser through WebKitWebDriver) and Firefox ESR (through
-WebDriver BiDi), the last two on a private Xvfb display with WebGL on
-llvmpipe.
+127.0.0.1, and the one page opened as a file, in the three engines users
+have (tests/web/engines.py): headless Chromium (Debian's, through
+chromedriver) with WebGL on SwiftShader, WebKit (WebKitGTK's MiniBrowser
+through WebKitWebDriver) and Firefox ESR (through WebDriver BiDi), the last
+two on a private Xvfb display with WebGL on llvmpipe.
 
-  /usr/bin/python3 tests/web/page_test.py SITE_FOLDER [--gtest_filter=PATTERNS]
+  /usr/bin/python3 tests/web/page_test.py SITE_FOLDER ONE_FILE [--gtest_filter=PATTERNS]
       [--engines=chromium,webkit,firefox]
 
 Each test loads the page afresh, types into its console, reads the canvas
@@ -23,7 +23,9 @@ import fnmatch
 import functools
 import http.server
 import os
+import shutil
 import sys
+import tempfile
 import threading
 import time
 import traceback
@@ -105,6 +107,10 @@ class Site:
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
         self.root = root
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 class Page:
@@ -329,15 +335,18 @@ def test_two_runs_as_a_user_meets_them(env):
 
 
 def test_wrong_answers_ask_again(env):
-    """Out of range, a word, empty and blank lines, a decimal comma: the
-    same question again, and only it."""
+    """Out of range, a word, empty and blank lines, a decimal comma, nan
+    and inf in their spellings (which the web C++ library reads as values,
+    and the desktop's does not): the same question again, and only it, the
+    rest of the line gone with them."""
     page = Page(env.browser(), env.site.url)
     page.wait_stdout(COUNT)
     expected = COUNT
     for answer, asked in (('0', COUNT), ('1001', COUNT), ('abc', COUNT), ('', ''), ('   ', ''),
                           ('150,5', GRAVITY + GRAVITY), ('99.99', GRAVITY), ('100', SPEED), ('200.01', SPEED),
                           ('-0.5', SPEED), ('200', RADIUS), ('0.5', RADIUS), ('10.5', RADIUS), ('10', SCALE),
-                          ('ten', SCALE)):
+                          ('ten', SCALE), ('nan', SCALE), ('inf', SCALE), ('-Infinity 3', SCALE),
+                          ('NAN(1)', SCALE)):
         page.type_line(answer)
         expected += asked
         page.wait_stdout(expected)
@@ -512,27 +521,49 @@ def test_without_webgl_the_page_says_so(env):
     check(page.script("return document.getElementById('tarvennix-canvas') === null"), 'a blank canvas stays')
 
 
-def test_without_wasm_simd_the_page_says_so(env):
+def test_without_wasm_simd_the_page_runs_the_build_without_it(env):
     """A browser whose WebAssembly lacks SIMD (Safari before 16.4), as the
-    page's check sees it: every module is refused."""
+    page's check sees it: the page runs the program's build without SIMD,
+    and it draws its discs as the other does."""
     browser = env.browser()
-    browser.on_new_document('WebAssembly.validate = () => false;')
+    browser.on_new_document("""
+        const validate = WebAssembly.validate;
+        const simdProbe = (bytes) => bytes.length < 64 && Array.from(bytes).includes(0xfd);
+        WebAssembly.validate = (bytes) => !simdProbe(new Uint8Array(bytes)) && validate(bytes);""")
     page = Page(browser, env.site.url)
-    text = wait_for('the notice', lambda: page.script(
-        "const n = document.getElementById('notice'); return n && n.textContent"), 30)
-    check('lacks SIMD' in text, 'the notice says %r' % text)
+    page.start_run('30 1000 0 3 2')
+    check(page.script("return document.documentElement.dataset.build") == 'plain',
+          'the page took the build %r' % page.script("return document.documentElement.dataset.build"))
+    wait_for('discs on the canvas', lambda: discs(page.picture()))
+    page.close_window()
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
 
 
-def test_from_a_file_the_page_says_how_to_serve_it(env):
-    page = Page(env.browser(), 'file://' + os.path.join(env.site.root, 'index.html'))
-    text = wait_for('the notice', lambda: page.script(
-        "const n = document.getElementById('notice'); return n && n.textContent"), 30)
-    check('python3 -m http.server' in text and 'file://' in text, 'the notice says %r' % text)
+def walk_through(page):
+    """A run as a user makes it, from the first question to the end."""
+    page.start_run('30 1000 20 3 2')
+    wait_for('discs on the canvas', lambda: discs(page.picture()))
+    check(only_black_and_white(page.picture()) == 0, 'pixels neither black nor white')
+    page.close_window()
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
+    page.type_line('n')
+    wait_for('the page to say the program ended', lambda: ENDED in page.status())
+
+
+def test_the_one_file_runs_opened_as_a_file(env):
+    """The one page as downloaded, opened from the file: it runs, with the
+    SIMD build, and asks for nothing, not even a file beside it."""
+    page = Page(env.browser(), 'file://' + env.one_file)
+    walk_through(page)
+    check(page.script("return document.documentElement.dataset.build") == 'simd', 'not the SIMD build')
+    names = page.script("return performance.getEntriesByType('resource').map(e => e.name)")
+    check(not names, 'the one file loaded %s' % names)
 
 
 def test_the_site_loads_nothing_from_elsewhere(env):
     """Every request the page makes, through a whole run, is to the site."""
-    page = Page(env.browser(), env.site.url)
+    browser = env.browser()
+    page = Page(browser, env.site.url)
     page.start_run('3 1000 0 3 3')
     page.close_window()
     page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
@@ -540,7 +571,142 @@ def test_the_site_loads_nothing_from_elsewhere(env):
     names.append(page.script("return location.href"))
     foreign = [n for n in names if not n.startswith(env.site.url)]
     check(not foreign, 'requests beyond the site: %s' % foreign)
-    check(any(n.endswith('tarvennix.wasm') for n in names), 'no request for tarvennix.wasm: %s' % names)
+
+
+class Recorder:
+    """A server on 127.0.0.1 that answers every request and records its
+    path: the other address a page must not load anything from."""
+
+    def __init__(self):
+        self.paths = []
+        paths = self.paths
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                paths.append(self.path)
+                self.send_response(200)
+                self.send_header('Access-Control-Allow-Origin', '*')
+                self.end_headers()
+
+            do_POST = do_GET
+
+            def log_message(self, *args):
+                pass
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# Tries, from within the page, every way of loading something from another
+# address, and an inline script the page does not name; resolves with the
+# directives the browser reported blocking.
+TRY_TO_LOAD = """
+const other = arguments[0], done = arguments[arguments.length - 1];
+const blocked = [];
+document.addEventListener('securitypolicyviolation', (e) => blocked.push(e.effectiveDirective));
+const add = (element) => document.body.appendChild(element);
+const script = document.createElement('script'); script.src = other + 'script.js'; add(script);
+const inline = document.createElement('script'); inline.textContent = 'window.__ran = true;'; add(inline);
+const image = document.createElement('img'); image.src = other + 'image.png'; add(image);
+const sheet = document.createElement('link'); sheet.rel = 'stylesheet'; sheet.href = other + 'sheet.css'; add(sheet);
+const frame = document.createElement('iframe'); frame.src = other + 'frame.html'; add(frame);
+fetch(other + 'fetch').catch(() => {});
+// A string given to a timer is compiled in the page's own context (eval
+// here would be the automation's, which the policy does not hold).
+setTimeout('window.__evaluated = true;', 0);
+// (A worker from another address is refused before the policy is asked.)
+try { new Worker(other + 'worker.js'); } catch (e) {}
+const wanted = ['script-src-elem', 'img-src', 'style-src-elem', 'frame-src', 'connect-src', 'script-src'];
+const started = performance.now();
+(function poll() {
+  const seen = new Set(blocked);
+  if (wanted.every((d) => seen.has(d)) || performance.now() - started > 10000) {
+    done({blocked: Array.from(seen).sort(), ran: window.__ran === true, evaluated: window.__evaluated === true});
+  } else {
+    setTimeout(poll, 20);
+  }
+})();
+"""
+
+
+def test_the_pages_refuse_to_load_from_elsewhere(env):
+    """Under the pages' Content-Security-Policy, a script, an image, a style
+    sheet, a frame and a fetch from another address are refused before any
+    request leaves (and a worker, which the browser refuses itself), and an inline script the page does not name
+    does not run: in the one file and in the site, with the program
+    running."""
+    recorder = Recorder()
+    try:
+        for where in ('file://' + env.one_file, env.site.url):
+            page = Page(env.browser(), where)
+            page.wait_stdout(COUNT)
+            result = page.d.execute_async_script(TRY_TO_LOAD, recorder.url)
+            check(result['blocked'] == ['connect-src', 'frame-src', 'img-src', 'script-src', 'script-src-elem',
+                                        'style-src-elem'],
+                  '%s: the browser blocked only %s' % (where, result['blocked']))
+            check(not result['ran'], '%s: an inline script the page does not name ran' % where)
+            check(not result['evaluated'], '%s: a string was evaluated as a script' % where)
+            check(not recorder.paths, '%s: requests reached the other address: %s' % (where, recorder.paths))
+            page.type_line('2 1000 0 3 3')  # and the program still runs
+            page.wait_window(True)
+    finally:
+        recorder.close()
+
+
+WORKERS = """
+navigator.serviceWorker.getRegistration().then((r) => arguments[arguments.length - 1](
+  r ? [r.active, r.waiting, r.installing].map((w) => w && w.scriptURL + ' ' + w.state) : null));
+"""
+
+
+def caches_now(page):
+    return page.d.execute_async_script("caches.keys().then(arguments[arguments.length - 1])")
+
+
+def test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit(env):
+    """Once visited, the site starts again with its server gone (its
+    service worker keeps it); a new version of the site is what the next
+    visit shows, and the old one's cache goes."""
+    root = tempfile.mkdtemp(prefix='tarvennix-site-')
+    try:
+        site = Site(shutil.copytree(env.site.root, os.path.join(root, 'site')))
+        page = Page(env.browser(), site.url)
+        page.wait_stdout(COUNT)
+        wait_for('the service worker to control the page', lambda: page.script(
+            "return navigator.serviceWorker.controller !== null"), 30)
+        first = wait_for('the site to be kept', lambda: caches_now(page), 30)
+        check(len(first) == 1, 'caches after the first visit: %s' % first)
+        scope, version = first[0].rsplit(' ', 1)
+        # A new version: another page title, another worker.
+        for name, old, new in (('index.html', '<title>Tarvennix</title>', '<title>Tarvennix, the next</title>'),
+                               ('service-worker.js', version, 'next-version')):
+            path = os.path.join(site.root, name)
+            with open(path, encoding='utf-8') as f:
+                text = f.read()
+            check(old in text, '%s holds no %r' % (name, old))
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(text.replace(old, new, 1))
+        page.d.refresh()
+        page.wait_stdout(COUNT)
+        check(page.d.title == 'Tarvennix, the next', 'the next visit shows %r' % page.d.title)
+        try:
+            wait_for('the old version\'s cache to go', lambda: caches_now(page) == [scope + ' next-version'], 30)
+        except Failure:
+            raise Failure('the caches are %s, the workers (active, waiting, installing) %s' % (
+                caches_now(page), page.d.execute_async_script(WORKERS)))
+        site.close()
+        page.d.refresh()
+        page.wait_stdout(COUNT)
+        check(page.d.title == 'Tarvennix, the next', 'offline, the page is %r' % page.d.title)
+        page.type_line('30 1000 20 3 2')
+        page.wait_window(True)
+        wait_for('discs on the canvas', lambda: discs(page.picture()))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def test_the_motion_follows_the_clock(env):
@@ -652,16 +818,20 @@ TESTS = [
     ('WebPage.TouchDragsWithOneFingerAndPinchesWithTwo', test_touch_drags_with_one_finger_and_pinches_with_two),
     ('WebPage.ADenseScreenGetsACanvasAtItsResolution', test_a_dense_screen_gets_a_canvas_at_its_resolution),
     ('WebPage.WithoutWebGLThePageSaysSo', test_without_webgl_the_page_says_so),
-    ('WebPage.WithoutWasmSimdThePageSaysSo', test_without_wasm_simd_the_page_says_so),
-    ('WebPage.FromAFileThePageSaysHowToServeIt', test_from_a_file_the_page_says_how_to_serve_it),
+    ('WebPage.WithoutWasmSimdThePageRunsTheBuildWithoutIt', test_without_wasm_simd_the_page_runs_the_build_without_it),
+    ('WebPage.TheOneFileRunsOpenedAsAFile', test_the_one_file_runs_opened_as_a_file),
     ('WebPage.TheSiteLoadsNothingFromElsewhere', test_the_site_loads_nothing_from_elsewhere),
+    ('WebPage.ThePagesRefuseToLoadFromElsewhere', test_the_pages_refuse_to_load_from_elsewhere),
+    ('WebPage.TheSiteRunsAgainWithoutTheNetworkAndUpdatesAtTheNextVisit',
+     test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit),
     ('WebPage.TheCloseButtonTakesEnterAndSpace', test_the_close_button_takes_enter_and_space),
 ]
 
 
 class Environment:
-    def __init__(self, site, engine):
+    def __init__(self, site, one_file, engine):
         self.site = site
+        self.one_file = one_file
         self.engine = engine
         self.browsers = []
 
@@ -691,7 +861,7 @@ def engine_name(name, engine):
     return name.replace('WebPage.', 'WebPage.%s.' % engine.name, 1)
 
 
-def run_engine(engine, site, patterns):
+def run_engine(engine, site, one_file, patterns):
     """Every chosen test in one engine: GoogleTest's lines, a skipped test
     with the reason the engine cannot do it."""
     chosen = [(engine_name(name, engine), test) for name, test in TESTS
@@ -709,7 +879,7 @@ def run_engine(engine, site, patterns):
                 print('[  SKIPPED ] %s: not in %s: %s (0 ms)' % (name, engine.name, reason), flush=True)
                 skipped.append(name)
                 continue
-            env = Environment(site, engine)
+            env = Environment(site, one_file, engine)
             started = time.monotonic()
             try:
                 test(env)
@@ -734,9 +904,10 @@ def run_engine(engine, site, patterns):
 
 def main():
     root = os.path.abspath(sys.argv[1])
+    one_file = os.path.abspath(sys.argv[2])
     patterns = ''
     chosen_engines = list(engines.ENGINES)
-    for arg in sys.argv[2:]:
+    for arg in sys.argv[3:]:
         if arg.startswith('--gtest_filter='):
             patterns = arg[len('--gtest_filter='):]
         elif arg.startswith('--engines='):
@@ -747,7 +918,7 @@ def main():
     site = Site(root)
     passed, skipped, failed = 0, [], []
     for key in chosen_engines:
-        ok, engine_skipped, engine_failed = run_engine(engines.ENGINES[key], site, patterns)
+        ok, engine_skipped, engine_failed = run_engine(engines.ENGINES[key], site, one_file, patterns)
         passed += ok
         skipped += engine_skipped
         failed += engine_failed
