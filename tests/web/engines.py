@@ -683,7 +683,7 @@ ENGINES = {
                        lambda: 'Chromium %s, headless, WebGL on SwiftShader (chromedriver, DevTools protocol)' %
                        package_version('chromium')),
     'webkit': Engine('webkit', 'WebKit', WebKitBrowser, True,
-                     lambda: 'WebKit: WebKitGTK %s MiniBrowser on Xvfb, WebGL on llvmpipe (WebKitWebDriver)' %
+                     lambda: 'WebKitGTK %s MiniBrowser on Xvfb, WebGL on llvmpipe (WebKitWebDriver)' %
                      package_version('libwebkit2gtk-4.1-0')),
     'firefox': Engine('firefox', 'Firefox', FirefoxBrowser, True,
                       lambda: 'Firefox ESR %s on Xvfb, WebGL on llvmpipe (WebDriver BiDi)' %
