@@ -558,7 +558,11 @@ class FirefoxBrowser(W3CInput):
             for name, value in prefs.items():
                 prefs_file.write('user_pref(%s, %s);\n' % (json.dumps(name), json.dumps(value)))
         self.log = tempfile.TemporaryFile()
-        env = dict(os.environ, DISPLAY=engine.display.name, MOZ_CRASHREPORTER_DISABLE='1')
+        # A release build takes services.settings.server only with
+        # MOZ_REMOTE_SETTINGS_DEVTOOLS set; without it Firefox looks up
+        # firefox.settings.services.mozilla.com during a run.
+        env = dict(os.environ, DISPLAY=engine.display.name, MOZ_CRASHREPORTER_DISABLE='1',
+                   MOZ_REMOTE_SETTINGS_DEVTOOLS='1')
         env.pop('MOZ_HEADLESS', None)
         self.process = subprocess.Popen(
             [FIREFOX, '--remote-debugging-port=0', '--remote-allow-hosts=127.0.0.1', '--profile', self.profile,
