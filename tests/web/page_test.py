@@ -265,16 +265,21 @@ def single_discs(picture, area, margin):
 
 def check_mapped(before, after, mapping, area_factor, what, tolerance=1.5):
     """Every single disc of before, mapped, is a disc of after: at the mapped
-    centre (within tolerance pixels), its area times area_factor. All but
-    one: in a still scene one disc now and then moves of itself by 5 to 9
-    pixels within the test (two planets lying almost on each other draw as
-    one disc and pull each other hard), where a wrong zoom or pan moves
-    every disc."""
+    centre (within tolerance pixels), its area times area_factor. Discs
+    with another within 40 pixels are left out: two planets that near pull
+    each other hard and may merge within the test, as a pair drawn as one
+    disc may too, which is why all but one disc must be found. A wrong zoom
+    or pan moves every disc.
+    """
     size = before.shape[1]
     later = discs(after)
+    centres = [(x, y) for x, y, _, _ in discs(before)]
+    apart = 40 * size / 600.0
     checked = 0
     missed = []
     for x, y, area in single_discs(before, DISC_AREA * (size / 600.0) ** 2, 12):
+        if sum(1 for cx, cy in centres if abs(cx - x) < apart and abs(cy - y) < apart) > 1:
+            continue  # a neighbour near enough to pull it away
         mx, my = mapping(x, y)
         if not (30 < mx < size - 30 and 30 < my < size - 30):
             continue
