@@ -722,11 +722,16 @@ def test_the_motion_follows_the_clock(env):
     page.start_run(MOVING_SCENE)
     page.after_frames(4)
     clock = "return performance.now() / 1000"
-    t0 = page.script(clock)
-    before = page.picture()
+
+    def picture_and_time():
+        # The picture shows a frame of the time between the two readings
+        # (a screenshot takes up to a tenth of a second under load).
+        start = page.script(clock)
+        picture = page.picture()
+        return picture, (start + page.script(clock)) / 2
+    before, t0 = picture_and_time()
     page.after_frames(30)
-    t1 = page.script(clock)
-    after = page.picture()
+    after, t1 = picture_and_time()
     seconds = t1 - t0
     later = discs(after)
     matched = moving = total = 0
@@ -806,6 +811,23 @@ def test_the_close_button_takes_enter_and_space(env):
               'the input line does not have the focus back after the window closed')
 
 
+class OneFile:
+    """The one page opened as a file, where a test asks for the site."""
+
+    def __init__(self, path):
+        self.url = 'file://' + path
+        self.root = os.path.dirname(path)
+
+
+def from_the_file(test):
+    """The test with the one page opened as a file in place of the site."""
+    @functools.wraps(test)
+    def opened_as_a_file(env):
+        env.site = OneFile(env.one_file)
+        return test(env)
+    return opened_as_a_file
+
+
 TESTS = [
     ('WebPage.TwoRunsAsAUserMeetsThem', test_two_runs_as_a_user_meets_them),
     ('WebPage.ARunStartsGreyTwiceThenDrawsEachFrameInOneCall',
@@ -830,6 +852,14 @@ TESTS = [
     ('WebPage.TheSiteRunsAgainWithoutTheNetworkAndUpdatesAtTheNextVisit',
      test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit),
     ('WebPage.TheCloseButtonTakesEnterAndSpace', test_the_close_button_takes_enter_and_space),
+    # The walk-through again, in the one page opened as a file.
+    ('WebPage.TwoRunsAsAUserMeetsThemFromTheFile', from_the_file(test_two_runs_as_a_user_meets_them)),
+    ('WebPage.WrongAnswersAskAgainFromTheFile', from_the_file(test_wrong_answers_ask_again)),
+    ('WebPage.APastedMegabyteAsksAgainAndThePageAnswersFromTheFile',
+     from_the_file(test_a_pasted_megabyte_asks_again_and_the_page_answers)),
+    ('WebPage.CtrlDEndsTheInputFromTheFile', from_the_file(test_ctrl_d_ends_the_input)),
+    ('WebPage.AWheelNotchZoomsAboutTheCentreFromTheFile', from_the_file(test_a_wheel_notch_zooms_about_the_centre)),
+    ('WebPage.ADragPansOneToOneFromTheFile', from_the_file(test_a_drag_pans_one_to_one)),
 ]
 
 
