@@ -50,9 +50,10 @@
 #                          dist/tarvennix-VERSION-web.zip (a static site) and
 #                          SHA256SUMS anew; build-web/tarvennix-sim.js is the
 #                          headless driver for node
-# ./build.sh test-web      the same, then tries the unpacked zip in headless
-#                          Chromium served on 127.0.0.1 (tests/web), and
-#                          the node driver against the native one
+# ./build.sh test-web      the same, then tries the unpacked zip served on
+#                          127.0.0.1 in Chromium, WebKit (WebKitGTK) and
+#                          Firefox ESR (tests/web), and the node driver
+#                          against the native one
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -95,8 +96,8 @@ case "$mode" in
     ;;
   test-arm64) packages+=("${arm64_packages[@]}" libgtest-dev xvfb qemu-user qemu-user-binfmt) ;;
   web) packages+=(emscripten binaryen nodejs zip python3) ;;
-  test-web) packages+=(emscripten binaryen nodejs zip python3 unzip googletest libgtest-dev chromium chromium-driver python3-selenium python3-pil
-    python3-numpy) ;;
+  test-web) packages+=(emscripten binaryen nodejs zip python3 unzip googletest libgtest-dev chromium chromium-driver
+    python3-selenium python3-pil python3-numpy python3-websocket webkit2gtk-driver firefox-esr xvfb) ;;
 esac
 
 sudo=""

@@ -89,10 +89,10 @@ def fps(site_root, seconds):
     print('frames per second of the page, 1000 planets asked, in headless Chromium (SwiftShader):')
     for label, extra in (('at the display rate', []),
                          ('frame-rate limit off', ['--disable-frame-rate-limit', '--disable-gpu-vsync'])):
-        env = page_test.Environment(site)
+        env = page_test.Environment(site, None, page_test.engines.ENGINES['chromium'])
         try:
             browser = env.browser(extra)
-            browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': counter})
+            browser.on_new_document(counter)
             page = page_test.Page(browser, site.url)
             page.start_run('1000 1000 20 1 2')
             page.after_frames(30)

@@ -501,19 +501,22 @@
   // next (a change of direction starts the sum afresh; a part of a notch
   // counts for nothing). SFML on the desktop drops any step below a notch.
   let wheelSum = 0;
-  // A wheel's notch comes as wheelDeltaY +-120 (Chrome, Safari, Edge) with
-  // a step of about 100 pixels or more; a trackpad's steps are a few pixels
-  // each, and count as 100 pixels a notch (3 lines, or a page, where the
-  // browser counts in those). Notches that come together in one event (the
-  // browser coalesces quick ones) are counted by wheelDeltaY, or by deltaY
-  // at 120 pixels a notch where that says more: a wheelDeltaY of 120 can
-  // stand for a step of several notches.
+  // A wheel's notch comes as wheelDeltaY +-120 in every engine, with a step
+  // of 40 pixels (Safari, Firefox) to 100 or more (Chrome, Edge); several
+  // notches that come together in one event (a browser coalesces quick
+  // ones) are counted by wheelDeltaY, or by deltaY at 120 pixels a notch
+  // where that says more (Chrome gives a wheelDeltaY of 120 for a step of
+  // several). A trackpad's steps are a few pixels each, summed as the
+  // engine measures them in wheelDeltaY (120 a notch), or at 100 pixels a
+  // notch where it gives none (3 lines, or a page, where the browser counts
+  // in those).
   function wheelUnits(event) {
     const pixels = event.deltaMode === WheelEvent.DOM_DELTA_PIXEL;
-    if (pixels && Math.abs(event.deltaY) >= 50 && event.wheelDeltaY && event.wheelDeltaY % kNotch === 0) {
+    if (pixels && Math.abs(event.deltaY) >= 30 && event.wheelDeltaY && event.wheelDeltaY % kNotch === 0) {
       const notches = Math.max(Math.abs(event.wheelDeltaY) / kNotch, Math.round(Math.abs(event.deltaY) / kNotch));
       return Math.sign(event.wheelDeltaY) * notches * kNotch;
     }
+    if (pixels && event.wheelDeltaY) return event.wheelDeltaY;
     if (event.deltaMode === WheelEvent.DOM_DELTA_LINE) return -event.deltaY * kNotch / 3;
     if (event.deltaMode === WheelEvent.DOM_DELTA_PAGE) return -event.deltaY * kNotch;
     return -event.deltaY * kNotch / 100;

@@ -1,19 +1,27 @@
 #!/usr/bin/python3
 """The browser's edition as its users meet it: the unpacked zip served on
-127.0.0.1, and the one page opened as a file, in headless Chromium
-(Debian's, through chromedriver), with WebGL on SwiftShader.
+127.0.0.1, and the one page opened as a file, in the three engines users
+have (tests/web/engines.py): headless Chromium (Debian's, through
+chromedriver) with WebGL on SwiftShader, WebKit (WebKitGTK's MiniBrowser
+through WebKitWebDriver) and Firefox ESR (through WebDriver BiDi), the last
+two on a private Xvfb display with WebGL on llvmpipe.
 
   /usr/bin/python3 tests/web/page_test.py SITE_FOLDER ONE_FILE [--gtest_filter=PATTERNS]
+      [--engines=chromium,webkit,firefox]
 
 Each test loads the page afresh, types into its console, reads the canvas
-back from a screenshot and sends the mouse, wheel and touch input through
-the DevTools protocol. Every wait is a bounded poll. Ends with GoogleTest's
-summary lines, which tests/support/suites.sh adds up.
+back from a screenshot and sends the mouse, wheel and touch input: through
+the DevTools protocol in Chromium, as W3C WebDriver actions in the others.
+A test runs in every engine but those it is marked not_in; what an engine
+cannot do is a skipped test, with the reason, one line each. Tests are
+named with their engine (WebPage.Firefox.ADragPansOneToOne); a filter may
+leave the engine out (WebPage.ADrag*) to pick a test in each. Every wait is
+a bounded poll. Ends with GoogleTest's summary lines, which
+tests/support/suites.sh adds up.
 """
 import fnmatch
 import functools
 import http.server
-import io
 import os
 import shutil
 import sys
@@ -23,11 +31,12 @@ import time
 import traceback
 
 import numpy
-from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import engines  # noqa: E402  (beside this file)
+from engines import Unsupported  # noqa: E402
 
 # The console's texts, byte for byte, kept apart from the program's own copy.
 COUNT = 'Scrie numarul "miniplanetelor" care vor forma sistemul solar (intre 2 si 1000):'
@@ -56,9 +65,6 @@ STILL_SCENE = '100 100 0 3 3'
 MOVING_SCENE = '100 100 50 3 3'
 DISC_AREA = 3.14159 * 9 * 9
 
-CHROMIUM = '/usr/bin/chromium'
-CHROMEDRIVER = '/usr/bin/chromedriver'
-
 
 class Failure(Exception):
     pass
@@ -81,6 +87,15 @@ def wait_for(what, probe, timeout=30.0):
         time.sleep(0.02)
 
 
+def not_in(**reasons):
+    """Marks a test that an engine cannot do, with the reason:
+    @not_in(webkit='...'). Every other engine runs it."""
+    def mark(test):
+        test.not_in = reasons
+        return test
+    return mark
+
+
 class Site:
     """The folder served on 127.0.0.1, on a port the system picks."""
 
@@ -98,36 +113,11 @@ class Site:
         self.server.server_close()
 
 
-class Browser:
-    """Headless Chromium with a fresh profile, nothing of its own on the
-    network; extra flags switch things off (WebGL) or change the screen."""
-
-    def __init__(self, extra=()):
-        self.profile = tempfile.mkdtemp(prefix='tarvennix-chromium-')
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        flags = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
-                 '--no-first-run', '--disable-background-networking', '--disable-component-update',
-                 '--disable-sync', '--user-data-dir=' + self.profile, '--window-size=1400,1000']
-        if os.geteuid() == 0:
-            flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
-        for flag in flags + list(extra):
-            options.add_argument(flag)
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, log_path=os.devnull), options=options)
-        self.driver.set_script_timeout(60)
-        self.driver.set_page_load_timeout(60)
-
-    def close(self):
-        try:
-            self.driver.quit()
-        finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
-
-
 class Page:
     """The page as loaded in a browser."""
 
     def __init__(self, browser, url):
+        self.browser = browser
         self.d = browser.driver
         self.d.get(url)
 
@@ -135,7 +125,8 @@ class Page:
         return self.d.execute_script(source, *args)
 
     def cdp(self, command, parameters):
-        return self.d.execute_cdp_cmd(command, parameters)
+        """Chromium's DevTools protocol; elsewhere Unsupported."""
+        return self.browser.cdp(command, parameters)
 
     # ---- the console
     def stdout(self):
@@ -190,33 +181,42 @@ class Page:
 
     def picture(self):
         """The canvas as shown, one pixel of the screenshot a device pixel."""
-        left, top, width, height = self.canvas_box()
-        shot = self.cdp('Page.captureScreenshot', {
-            'format': 'png', 'clip': {'x': left, 'y': top, 'width': width, 'height': height, 'scale': 1}})
-        import base64
-        image = Image.open(io.BytesIO(base64.b64decode(shot['data']))).convert('RGB')
-        return numpy.asarray(image)
+        return self.browser.picture(self.canvas_box())
 
     def to_page(self, x, y):
         left, top, width, height = self.canvas_box()
         return left + x * width / 600.0, top + y * height / 600.0
 
     def mouse(self, kind, x, y, button='none', buttons=0):
+        """kind: mouseMoved, mousePressed or mouseReleased (as CDP names
+        them), at (x, y) in the canvas' CSS pixels; button as CDP names it
+        (left, right, back, ...), buttons the mask held after."""
         px, py = self.to_page(x, y)
-        self.cdp('Input.dispatchMouseEvent', {'type': kind, 'x': px, 'y': py, 'button': button,
-                                              'buttons': buttons, 'clickCount': 1 if kind != 'mouseMoved' else 0})
+        self.browser.mouse(kind, px, py, button, buttons)
 
     def wheel(self, x, y, delta_y):
         px, py = self.to_page(x, y)
-        self.cdp('Input.dispatchMouseEvent', {'type': 'mouseWheel', 'x': px, 'y': py, 'deltaX': 0,
-                                              'deltaY': delta_y})
+        self.browser.wheel(px, py, delta_y)
 
     def touch(self, kind, points):
         placed = []
         for ident, (x, y) in enumerate(points):
             px, py = self.to_page(x, y)
             placed.append({'x': px, 'y': py, 'id': ident})
-        self.cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': placed})
+        self.browser.touch(kind, placed)
+
+    def enable_touch(self):
+        """A touch screen: CDP's emulation in Chromium."""
+        self.browser.enable_touch()
+
+    def keys(self, *keys):
+        """Keys typed into the focused element, as selenium's send_keys
+        takes them (a modifier held until the end)."""
+        self.browser.keys(*keys)
+
+    def paste(self, text):
+        """text pasted into the console's input line."""
+        self.browser.paste('#console-input', text)
 
     def close_window(self):
         self.d.find_element(By.CSS_SELECTOR, 'button[aria-label="Close"]').click()
@@ -265,22 +265,33 @@ def single_discs(picture, area, margin):
 
 def check_mapped(before, after, mapping, area_factor, what, tolerance=1.5):
     """Every single disc of before, mapped, is a disc of after: at the mapped
-    centre (within tolerance pixels), its area times area_factor."""
+    centre (within tolerance pixels), its area times area_factor. Discs
+    with another within 40 pixels are left out: two planets that near pull
+    each other hard and may merge within the test, as a pair drawn as one
+    disc may too, which is why all but one disc must be found. A wrong zoom
+    or pan moves every disc.
+    """
     size = before.shape[1]
     later = discs(after)
+    centres = [(x, y) for x, y, _, _ in discs(before)]
+    apart = 40 * size / 600.0
     checked = 0
+    missed = []
     for x, y, area in single_discs(before, DISC_AREA * (size / 600.0) ** 2, 12):
+        if sum(1 for cx, cy in centres if abs(cx - x) < apart and abs(cy - y) < apart) > 1:
+            continue  # a neighbour near enough to pull it away
         mx, my = mapping(x, y)
         if not (30 < mx < size - 30 and 30 < my < size - 30):
             continue
         near = [(ax, ay, aa) for ax, ay, aa, _ in later if abs(ax - mx) < tolerance and abs(ay - my) < tolerance]
-        check(near, '%s: the disc at (%.1f, %.1f) is not at (%.1f, %.1f) after; discs after: %s' % (
-            what, x, y, mx, my, sorted((round(a), round(b)) for a, b, _, _ in later)[:40]))
-        check(abs(near[0][2] - area * area_factor) < 0.12 * area * area_factor,
-              '%s: the disc at (%.1f, %.1f) has area %d, not about %d' % (
-                  what, mx, my, near[0][2], area * area_factor))
+        if not near or abs(near[0][2] - area * area_factor) >= 0.12 * area * area_factor:
+            missed.append('the disc at (%.1f, %.1f) is not at (%.1f, %.1f) after%s' % (
+                x, y, mx, my, ' with about %d pixels (it has %d)' % (area * area_factor, near[0][2]) if near else ''))
         checked += 1
-    check(checked >= 3, '%s: only %d discs to compare (a scene of few planets in view)' % (what, checked))
+    check(len(missed) <= 1, '%s: %d of %d discs are not where they should be: %s; discs after: %s' % (
+        what, len(missed), checked, '; '.join(missed[:3]), sorted((round(a), round(b)) for a, b, _, _ in later)[:40]))
+    check(checked - len(missed) >= 3, '%s: only %d discs to compare (a scene of few planets in view)' % (
+        what, checked - len(missed)))
     return checked
 
 
@@ -365,10 +376,7 @@ def test_pasted_lines_answer_in_turn(env):
     on the input line."""
     page = Page(env.browser(), env.site.url)
     page.wait_stdout(COUNT)
-    page.script("const field = document.getElementById('console-input'); field.focus();"
-                "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
-                "field.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,"
-                " cancelable: true}));", '10\r\n1000\n20\n3')
+    page.paste('10\r\n1000\n20\n3')
     page.wait_stdout(COUNT + GRAVITY + SPEED + RADIUS)
     check(page.script("return document.getElementById('console-input').value") == '3',
           'the last pasted line is not left on the input line')
@@ -470,7 +478,7 @@ def test_any_button_drags_and_the_side_buttons_leave_the_page_be(env):
 
 def test_touch_drags_with_one_finger_and_pinches_with_two(env):
     page = Page(env.browser(), env.site.url)
-    page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    page.enable_touch()
     page.start_run(STILL_SCENE)
     page.after_frames(4)
     before = page.picture()
@@ -523,10 +531,10 @@ def test_without_wasm_simd_the_page_runs_the_build_without_it(env):
     page's check sees it: the page runs the program's build without SIMD,
     and it draws its discs as the other does."""
     browser = env.browser()
-    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': """
+    browser.on_new_document("""
         const validate = WebAssembly.validate;
         const simdProbe = (bytes) => bytes.length < 64 && Array.from(bytes).includes(0xfd);
-        WebAssembly.validate = (bytes) => !simdProbe(new Uint8Array(bytes)) && validate(bytes);"""})
+        WebAssembly.validate = (bytes) => !simdProbe(new Uint8Array(bytes)) && validate(bytes);""")
     page = Page(browser, env.site.url)
     page.start_run('30 1000 0 3 2')
     check(page.script("return document.documentElement.dataset.build") == 'plain',
@@ -720,11 +728,16 @@ def test_the_motion_follows_the_clock(env):
     page.start_run(MOVING_SCENE)
     page.after_frames(4)
     clock = "return performance.now() / 1000"
-    t0 = page.script(clock)
-    before = page.picture()
+
+    def picture_and_time():
+        # The picture shows a frame of the time between the two readings
+        # (a screenshot takes up to a tenth of a second under load).
+        start = page.script(clock)
+        picture = page.picture()
+        return picture, (start + page.script(clock)) / 2
+    before, t0 = picture_and_time()
     page.after_frames(30)
-    t1 = page.script(clock)
-    after = page.picture()
+    after, t1 = picture_and_time()
     seconds = t1 - t0
     later = discs(after)
     matched = moving = total = 0
@@ -766,7 +779,7 @@ def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
     are grey with nothing drawn, every one after is white with the discs in
     one draw call."""
     browser = env.browser()
-    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FRAME_RECORDER})
+    browser.on_new_document(FRAME_RECORDER)
     page = Page(browser, env.site.url)
     page.start_run('30 1000 20 3 2')
     page.after_frames(10)
@@ -786,10 +799,10 @@ def emulate(browser, width, height, density, mobile):
     """Chromium's device emulation: a screen of width x height CSS pixels at
     the given density, a phone's or tablet's (mobile) or a desktop's, with a
     touch screen."""
-    browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+    browser.cdp('Emulation.setDeviceMetricsOverride', {
         'width': width, 'height': height, 'deviceScaleFactor': density, 'mobile': mobile,
         'screenWidth': width, 'screenHeight': height})
-    browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    browser.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
 
 
 GEOMETRY = """
@@ -1153,6 +1166,45 @@ def test_the_canvas_is_named_and_the_status_line_follows_the_run(env):
     wait_for('the status line to say the question', lambda: 'Inca odata? (d sau n)' in page.status(), 10)
     page.type_line('n')
     wait_for('the page to say the program ended', lambda: ENDED in page.status())
+@not_in(firefox='on an X display without a window manager its window never has the focus (document.hasFocus() '
+                'is false), and a button then takes Enter and Space as keys, not as a click')
+def test_the_close_button_takes_enter_and_space(env):
+    """From the input line Tab reaches the window's close button; Enter on
+    it closes the window, and in the next run Space does."""
+    page = Page(env.browser(), env.site.url)
+    page.wait_stdout(COUNT)
+    for run, key in enumerate((Keys.ENTER, Keys.SPACE)):
+        if run:
+            page.type_line('d')
+            page.wait_stdout((DIALOGUE + PAUSE + AGAIN) + COUNT)
+        page.type_line('5 1000 0 3 3')
+        page.wait_window(True)
+        page.script("document.getElementById('console-input').focus()")
+        page.keys(Keys.TAB)
+        focused = page.script('return document.activeElement.id')
+        check(focused == 'window-close', 'Tab from the input line reaches %r, not the close button' % focused)
+        page.keys(key)
+        page.wait_window(False, 10)
+        page.wait_stdout((DIALOGUE + PAUSE + AGAIN) * (run + 1))
+        check(page.script('return document.activeElement.id') == 'console-input',
+              'the input line does not have the focus back after the window closed')
+
+
+class OneFile:
+    """The one page opened as a file, where a test asks for the site."""
+
+    def __init__(self, path):
+        self.url = 'file://' + path
+        self.root = os.path.dirname(path)
+
+
+def from_the_file(test):
+    """The test with the one page opened as a file in place of the site."""
+    @functools.wraps(test)
+    def opened_as_a_file(env):
+        env.site = OneFile(env.one_file)
+        return test(env)
+    return opened_as_a_file
 
 
 TESTS = [
@@ -1187,17 +1239,27 @@ TESTS = [
     ('WebPage.TheScrollbackIsBounded', test_the_scrollback_is_bounded),
     ('WebPage.TheCanvasIsNamedAndTheStatusLineFollowsTheRun',
      test_the_canvas_is_named_and_the_status_line_follows_the_run),
+    ('WebPage.TheCloseButtonTakesEnterAndSpace', test_the_close_button_takes_enter_and_space),
+    # The walk-through again, in the one page opened as a file.
+    ('WebPage.TwoRunsAsAUserMeetsThemFromTheFile', from_the_file(test_two_runs_as_a_user_meets_them)),
+    ('WebPage.WrongAnswersAskAgainFromTheFile', from_the_file(test_wrong_answers_ask_again)),
+    ('WebPage.APastedMegabyteAsksAgainAndThePageAnswersFromTheFile',
+     from_the_file(test_a_pasted_megabyte_asks_again_and_the_page_answers)),
+    ('WebPage.CtrlDEndsTheInputFromTheFile', from_the_file(test_ctrl_d_ends_the_input)),
+    ('WebPage.AWheelNotchZoomsAboutTheCentreFromTheFile', from_the_file(test_a_wheel_notch_zooms_about_the_centre)),
+    ('WebPage.ADragPansOneToOneFromTheFile', from_the_file(test_a_drag_pans_one_to_one)),
 ]
 
 
 class Environment:
-    def __init__(self, site, one_file):
+    def __init__(self, site, one_file, engine):
         self.site = site
         self.one_file = one_file
+        self.engine = engine
         self.browsers = []
 
     def browser(self, extra=()):
-        browser = Browser(extra)
+        browser = self.engine.browser(extra)
         self.browsers.append(browser)
         return browser
 
@@ -1207,40 +1269,88 @@ class Environment:
         self.browsers = []
 
 
-def selected(name, patterns):
+def selected(names, patterns):
+    """Whether a test is chosen: its name with the engine
+    (WebPage.Firefox.ADragPansOneToOne) or without (WebPage.ADragPansOneToOne)
+    matches the filter."""
     if not patterns:
         return True
     positive, negative = patterns.split('-', 1) if '-' in patterns else (patterns, '')
-    included = not positive or any(fnmatch.fnmatchcase(name, p) for p in positive.split(':') if p)
-    excluded = any(fnmatch.fnmatchcase(name, p) for p in negative.split(':') if p)
-    return included and not excluded
+    matches = lambda part: any(fnmatch.fnmatchcase(n, p) for n in names for p in part.split(':') if p)
+    return (not positive or matches(positive)) and not matches(negative)
+
+
+def engine_name(name, engine):
+    return name.replace('WebPage.', 'WebPage.%s.' % engine.name, 1)
+
+
+def run_engine(engine, site, one_file, patterns):
+    """Every chosen test in one engine: GoogleTest's lines, a skipped test
+    with the reason the engine cannot do it."""
+    chosen = [(engine_name(name, engine), test) for name, test in TESTS
+              if selected((name, engine_name(name, engine)), patterns)]
+    print('[ ENGINE   ] %s: %s' % (engine.name, engine.describe()), flush=True)
+    print('[==========] Running %d tests in %s.' % (len(chosen), engine.name), flush=True)
+    began = time.monotonic()
+    failed, skipped = [], []
+    engine.start()
+    try:
+        for name, test in chosen:
+            reason = getattr(test, 'not_in', {}).get(engine.key)
+            print('[ RUN      ] %s' % name, flush=True)
+            if reason:
+                print('[  SKIPPED ] %s: not in %s: %s (0 ms)' % (name, engine.name, reason), flush=True)
+                skipped.append(name)
+                continue
+            env = Environment(site, one_file, engine)
+            started = time.monotonic()
+            try:
+                test(env)
+                print('[       OK ] %s (%d ms)' % (name, (time.monotonic() - started) * 1000), flush=True)
+            except Unsupported as error:
+                print('[  SKIPPED ] %s: %s cannot: %s (%d ms)' % (name, engine.name, error,
+                                                                  (time.monotonic() - started) * 1000), flush=True)
+                skipped.append(name)
+            except Exception as error:  # a failed check, or the browser's own error
+                detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
+                print('%s\n[  FAILED  ] %s (%d ms)' % (detail, name, (time.monotonic() - started) * 1000),
+                      flush=True)
+                failed.append(name)
+            finally:
+                env.close()
+    finally:
+        engine.stop()
+    print('[==========] %d tests ran in %s. (%d ms total)' % (len(chosen), engine.name,
+                                                            (time.monotonic() - began) * 1000), flush=True)
+    return len(chosen) - len(failed) - len(skipped), skipped, failed
 
 
 def main():
     root = os.path.abspath(sys.argv[1])
     one_file = os.path.abspath(sys.argv[2])
     patterns = ''
+    chosen_engines = list(engines.ENGINES)
     for arg in sys.argv[3:]:
         if arg.startswith('--gtest_filter='):
             patterns = arg[len('--gtest_filter='):]
+        elif arg.startswith('--engines='):
+            chosen_engines = [e for e in arg[len('--engines='):].split(',') if e]
+            unknown = [e for e in chosen_engines if e not in engines.ENGINES]
+            if unknown:
+                sys.exit('page_test.py: no engine %s (there are %s)' % (', '.join(unknown), ', '.join(engines.ENGINES)))
     site = Site(root)
-    chosen = [(name, test) for name, test in TESTS if selected(name, patterns)]
-    failed = []
-    for name, test in chosen:
-        env = Environment(site, one_file)
-        started = time.monotonic()
-        try:
-            test(env)
-            print('[       OK ] %s (%d ms)' % (name, (time.monotonic() - started) * 1000), flush=True)
-        except Exception as error:  # a failed check, or the browser's own error
-            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
-            print('%s\n[  FAILED  ] %s (%d ms)' % (detail, name, (time.monotonic() - started) * 1000), flush=True)
-            failed.append(name)
-        finally:
-            env.close()
-    passed = len(chosen) - len(failed)
-    print('[==========] %d tests ran.' % len(chosen))
+    passed, skipped, failed = 0, [], []
+    for key in chosen_engines:
+        ok, engine_skipped, engine_failed = run_engine(engines.ENGINES[key], site, one_file, patterns)
+        passed += ok
+        skipped += engine_skipped
+        failed += engine_failed
+    print('[==========] %d tests ran.' % (passed + len(skipped) + len(failed)))
     print('[  PASSED  ] %d tests.' % passed)
+    if skipped:
+        print('[  SKIPPED ] %d tests, listed below:' % len(skipped))
+        for name in skipped:
+            print('[  SKIPPED ] %s' % name)
     if failed:
         print('[  FAILED  ] %d tests, listed below:' % len(failed))
         for name in failed:

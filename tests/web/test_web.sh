@@ -5,8 +5,11 @@
 #   as a user unpacks it, the page copied alone into a folder as a
 #   download is;
 # - the page tests (tests/web/page_test.py): that folder served on
-#   127.0.0.1 and the one page opened as a file, in headless Chromium with
-#   WebGL on SwiftShader;
+#   127.0.0.1 and the one page opened as a file, in each engine users have,
+#   one after another, each named with its version: headless Chromium with
+#   WebGL on SwiftShader, WebKit (WebKitGTK's MiniBrowser) and Firefox ESR,
+#   these two headed on a private Xvfb display of their own with WebGL on
+#   llvmpipe (tests/web/engines.py);
 # - the unit tests built for the web (WEB_BUILD/tests/unit_tests.js and
 #   PLAIN_WEB_BUILD's), under node: the desktop's unit tests with the web's
 #   C and C++ libraries, the kernel tests on each build's kernel paths;
@@ -47,7 +50,10 @@ done
 # The page as downloaded: a copy in a folder of its own, nothing beside it.
 mkdir "$work/download"
 cp "$one_file" "$work/download/"
-suite page_tests 900 /usr/bin/python3 tests/web/page_test.py "$site" "$work/download/${one_file#dist/}"
+for engine in chromium webkit firefox; do
+  suite "page_tests_$engine" 900 /usr/bin/python3 tests/web/page_test.py "$site" "$work/download/${one_file#dist/}" \
+    --engines="$engine"
+done
 # The unit tests built for the web, under node, in both builds. The desktop's
 # other test programs need what node has not:
 echo "web unit tests: no draw_tests (the discs drawn in an SFML window through OpenGL; the page tests draw the web's)"
