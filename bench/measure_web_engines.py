@@ -2,11 +2,14 @@
 """The page in each engine the page tests run in (tests/web/engines.py):
 
   /usr/bin/python3 bench/measure_web_engines.py SITE_FOLDER [ROUNDS] [SECONDS] [--engines=chromium,webkit,firefox]
+      [--file=ONE_PAGE]
 
-SITE_FOLDER is the unpacked zip's folder, served on 127.0.0.1. For each
+SITE_FOLDER is the unpacked zip's folder, served on 127.0.0.1; ONE_PAGE,
+the one page (dist/tarvennix-VERSION.html), is opened as a file. For each
 engine, ROUNDS (default 5) fresh browsers, medians printed:
 - from the page's load (its navigation's start, performance.timeOrigin) to
-  the first question shown in the console, as the page's own clock has it;
+  the first question shown in the console, as the page's own clock has it,
+  served and (with --file) opened as a file;
 - frames per second of a run of 1000 planets (G 1000, speed 20, radius 1,
   scale 2), the browser's animation frames counted over SECONDS (default
   5), each the program's request for one (it asks at each presentation).
@@ -71,9 +74,12 @@ def frame_rate(env, url, seconds):
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith('--')]
     chosen = list(engines.ENGINES)
+    one_page = None
     for a in sys.argv[1:]:
         if a.startswith('--engines='):
             chosen = a[len('--engines='):].split(',')
+        elif a.startswith('--file='):
+            one_page = 'file://' + os.path.abspath(a[len('--file='):])
     root = os.path.abspath(args[0])
     rounds = int(args[1]) if len(args) > 1 else 5
     seconds = float(args[2]) if len(args) > 2 else 5
@@ -83,22 +89,27 @@ def main():
         print('%s: %s' % (engine.name, engine.describe()), flush=True)
         engine.start()
         try:
-            prompts, rates, observed = [], [], True
+            prompts, from_file, rates, observed = [], [], [], True
             for _ in range(rounds):
-                env = page_test.Environment(site, None, engine)
-                try:
-                    ms, seen = first_prompt(env, site.url)
-                    prompts.append(ms)
-                    observed = observed and seen
-                finally:
-                    env.close()
+                for url, times in ((site.url, prompts), (one_page, from_file)):
+                    if url is None:
+                        continue
+                    env = page_test.Environment(site, None, engine)
+                    try:
+                        ms, seen = first_prompt(env, url)
+                        times.append(ms)
+                        observed = observed and seen
+                    finally:
+                        env.close()
                 env = page_test.Environment(site, None, engine)
                 try:
                     rates.append(frame_rate(env, site.url, seconds))
                 finally:
                     env.close()
-            print('  page load to the first question: %.0f ms (median of %d; %s)' % (
-                statistics.median(prompts), rounds, 'observed' if observed else 'polled every 20 ms'))
+            print('  page load to the first question: %.0f ms served%s (median of %d; %s)' % (
+                statistics.median(prompts),
+                ', %.0f ms opened as a file' % statistics.median(from_file) if from_file else '', rounds,
+                'observed' if observed else 'polled every 20 ms'))
             print('  1000 planets: %.1f frames a second (median of %d, %.0f s each; %s)' % (
                 statistics.median(rates), rounds, seconds, ', '.join('%.1f' % r for r in rates)), flush=True)
         finally:

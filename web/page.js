@@ -449,11 +449,13 @@
     const y = Math.round((clientY - box.top) * 600 / box.height);
     push(kEvent.move, x, y);
   }
-  // The mouse and a pen, through pointer events: the canvas captures the
-  // pointer while a button is held, so that moves and the release outside
-  // it still come. A button pressed or released while another is held
-  // comes as a move with its button set (a chord).
-  const kButtonBit = [1, 4, 2, 8, 16];  // PointerEvent.button -> its bit in buttons
+  // The mouse and a pen: the canvas captures the pointer while a button is
+  // held (pointer events), so that moves and the release outside it still
+  // come; presses and releases are the mouse's own events, which every
+  // engine gives for each of the five buttons, also while another is held
+  // (WebKit gives no pointer event for the side buttons). Their default
+  // actions stay away: a selection or a drag of the canvas's picture, the
+  // side buttons' going back and forward in the history.
   const isTouch = (event) => event.pointerType === 'touch';  // taken by the touch events below
   canvas.addEventListener('pointerdown', (event) => {
     if (isTouch(event)) return;
@@ -462,29 +464,24 @@
     } catch (error) {
       // a pointer the browser no longer knows: no capture, the rest holds
     }
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!isTouch(event)) place(event.clientX, event.clientY);
+  });
+  canvas.addEventListener('mousedown', (event) => {
+    event.preventDefault();
     place(event.clientX, event.clientY);
     push(kEvent.press, event.button, 0);
   });
-  canvas.addEventListener('pointermove', (event) => {
-    if (isTouch(event)) return;
+  canvas.addEventListener('mouseup', (event) => {
+    event.preventDefault();
     place(event.clientX, event.clientY);
-    if (event.button >= 0 && event.button < kButtonBit.length) {
-      push((event.buttons & kButtonBit[event.button]) ? kEvent.press : kEvent.release, event.button, 0);
-    }
+    push(kEvent.release, event.button, 0);
   });
-  function pointerUp(event) {
-    if (isTouch(event)) return;
-    place(event.clientX, event.clientY);
-    push(kEvent.release, Math.max(0, event.button), 0);
-  }
-  canvas.addEventListener('pointerup', pointerUp);
-  canvas.addEventListener('pointercancel', pointerUp);
-  // The mouse's own events do nothing but keep the browser's defaults away
-  // (the pointer events leave them be, so that these come): a selection or
-  // a drag of the canvas's picture, and the side buttons' going back and
-  // forward in the history.
-  canvas.addEventListener('mousedown', (event) => event.preventDefault());
-  canvas.addEventListener('mouseup', (event) => event.preventDefault());
+  // A pointer the system takes away (a gesture of its own) has no mouseup.
+  canvas.addEventListener('pointercancel', (event) => {
+    if (!isTouch(event)) push(kEvent.release, Math.max(0, event.button), 0);
+  });
   canvas.addEventListener('auxclick', (event) => event.preventDefault());
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
@@ -507,16 +504,17 @@
   // ones) are counted by wheelDeltaY, or by deltaY at 120 pixels a notch
   // where that says more (Chrome gives a wheelDeltaY of 120 for a step of
   // several). A trackpad's steps are a few pixels each, summed as the
-  // engine measures them in wheelDeltaY (120 a notch), or at 100 pixels a
-  // notch where it gives none (3 lines, or a page, where the browser counts
-  // in those).
+  // engine measures them in wheelDeltaY (120 a notch) where that is less
+  // than a notch, or else at 100 pixels a notch (Chrome gives a step of
+  // any size a wheelDeltaY of 120; 3 lines, or a page, where the browser
+  // counts in those).
   function wheelUnits(event) {
     const pixels = event.deltaMode === WheelEvent.DOM_DELTA_PIXEL;
-    if (pixels && Math.abs(event.deltaY) >= 30 && event.wheelDeltaY && event.wheelDeltaY % kNotch === 0) {
+    if (pixels && Math.abs(event.deltaY) >= 35 && event.wheelDeltaY && event.wheelDeltaY % kNotch === 0) {
       const notches = Math.max(Math.abs(event.wheelDeltaY) / kNotch, Math.round(Math.abs(event.deltaY) / kNotch));
       return Math.sign(event.wheelDeltaY) * notches * kNotch;
     }
-    if (pixels && event.wheelDeltaY) return event.wheelDeltaY;
+    if (pixels && Math.abs(event.wheelDeltaY) < kNotch && event.wheelDeltaY) return event.wheelDeltaY;
     if (event.deltaMode === WheelEvent.DOM_DELTA_LINE) return -event.deltaY * kNotch / 3;
     if (event.deltaMode === WheelEvent.DOM_DELTA_PAGE) return -event.deltaY * kNotch;
     return -event.deltaY * kNotch / 100;

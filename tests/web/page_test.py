@@ -983,6 +983,8 @@ def test_the_window_keeps_fitting_as_the_screen_changes(env):
         env.close()
 
 
+@not_in(firefox='on an X display without a window manager its window never has the focus (document.hasFocus() '
+                'is false), and a button then takes Enter and Space as keys, not as a click')
 def test_the_keyboard_reaches_close_and_presses_it(env):
     """The console's input has the focus during the dialogue, loses it while
     the window is shown (the on-screen keyboard goes) and has it again at the
