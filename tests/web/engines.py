@@ -51,14 +51,16 @@ class Unsupported(Exception):
     """What this engine, or its automation, cannot do."""
 
 
-def poll(what, probe, timeout):
+def poll(what, probe, timeout, error=RuntimeError):
+    """Polls probe until it returns something true, for at most timeout s;
+    then raises error."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise RuntimeError('waited %.0f s for %s' % (timeout, what))
+            raise error('waited %.0f s for %s' % (timeout, what))
         time.sleep(0.02)
 
 

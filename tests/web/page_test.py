@@ -77,14 +77,7 @@ def check(condition, message):
 
 def wait_for(what, probe, timeout=30.0):
     """Polls probe until it returns something true, for at most timeout s."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure('waited %.0f s for %s' % (timeout, what))
-        time.sleep(0.02)
+    return engines.poll(what, probe, timeout, Failure)
 
 
 def not_in(**reasons):
