@@ -2,8 +2,8 @@
 
 #include "display/game_window.h"
 #include "geometry/planet_disc.h"
-#include "simulation/planet_table.h"
 #include "geometry/vector2.h"
+#include "simulation/planet_table.h"
 
 // The frame as the run loop sees it, the same in every edition: each
 // edition's display defines these (editions/desktop/frame_desktop.cpp over SFML and OpenGL on the

@@ -8,10 +8,10 @@
 #include <SFML/Window/Context.hpp>
 #include <optional>
 
-#include "geometry/planet_disc.h"
 #include "display/window_event.h"
-#include "simulation/frame_clock.h"
+#include "geometry/planet_disc.h"
 #include "geometry/vector2.h"
+#include "simulation/frame_clock.h"
 
 // The program's one window object. It lives for the whole program; each run
 // puts an on-screen window up with Open() and takes it down with Close().

@@ -10,8 +10,8 @@
 // animation frame, so the program's one frame loop stays one loop (the
 // build uses ASYNCIFY).
 #include "display/window_event.h"
-#include "simulation/frame_clock.h"
 #include "geometry/vector2.h"
+#include "simulation/frame_clock.h"
 
 // The WebGL objects that draw the discs, made once with the canvas's
 // drawing context, on the first Open().
