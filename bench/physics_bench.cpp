@@ -8,7 +8,7 @@
 
 #include "bench/bench_tables.h"
 #include "simulation/gravity_pass.h"
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 #include "simulation/physics_step.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/random.h"
@@ -66,7 +66,7 @@ const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 // The plain pair loops, the program's passes, the program's passes on the
 // SSE2 path (what an x86-64 processor without AVX2 runs) and on the baseline
 // kernels (what a processor that is neither x86-64 nor aarch64 runs), and on
-// the AVX2 path with one of its specialisations left out (kernels.h), to
+// the AVX2 path with one of its specialisations left out (kernel_table.h), to
 // show what each gains.
 enum class Build { Plain, Fast, FastSse2, FastBaseline, ByConversion, NoOwnBlock };
 

@@ -65,13 +65,13 @@ page="tarvennix-$version.html"
 python3 packaging/web/make_page.py "$simd/tarvennix.js" "$plain/tarvennix.js" "$work/notices" "$work/$page"
 python3 packaging/web/make_page.py --site "$simd/tarvennix.js" "$plain/tarvennix.js" "$work/notices" \
   "$folder/index.html"
-cp web/manifest.webmanifest "$folder/"
+cp src/editions/web/page/manifest.webmanifest "$folder/"
 python3 packaging/web/make_icons.py "$folder"
 # The worker's cache is named by the version and the site's files, so
 # that any change to them is a new worker.
 cache="$version-$(cat "$folder/index.html" "$folder/manifest.webmanifest" "$folder"/icon-*.png | sha256sum |
   cut -c 1-16)"
-sed "s/@CACHE@/$cache/" web/service-worker.js > "$folder/service-worker.js"
+sed "s/@CACHE@/$cache/" src/editions/web/page/service-worker.js > "$folder/service-worker.js"
 # Nothing of the pages may come from another address.
 for f in "$work/$page" "$folder/index.html"; do
   if grep -noE '(src|href)="(https?:)?//[^"]*' "$f"; then

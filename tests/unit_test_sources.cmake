@@ -15,6 +15,6 @@ set(TARVENNIX_UNIT_TEST_SOURCES
   simulation/range_proof_test.cpp
   simulation/physics_workspace_test.cpp
   simulation/scatter_test.cpp
-  display/planet_disc_test.cpp
+  geometry/planet_disc_test.cpp
   display/camera_controls_test.cpp
 )

@@ -27,7 +27,7 @@
 #include <sstream>
 #include <string>
 
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 #include "simulation/physics_step.h"
 #include "simulation/random.h"
 #include "simulation/reference_passes.h"

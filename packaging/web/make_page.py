@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the browser edition's one self-contained page: web/index.html with
-web/page.css as its style and, as its scripts, the two builds of the program
+"""Writes the browser edition's one self-contained page: src/editions/web/page/index.html with
+src/editions/web/page/page.css as its style and, as its scripts, the two builds of the program
 (each its wasm inside, packaging/make_web_package.sh passes them) and
-web/page.js, all inline, so that the page loads nothing, from anywhere: it
+src/editions/web/page/page.js, all inline, so that the page loads nothing, from anywhere: it
 runs opened straight from the file, as downloaded, as well as served.
 
 Its Content-Security-Policy lets only these inline scripts and this style
@@ -37,7 +37,7 @@ def digest(text):
 
 def replace_once(page, old, new):
     if page.count(old) != 1:
-        sys.exit('make_page.py: web/index.html does not hold %r once' % old)
+        sys.exit('make_page.py: src/editions/web/page/index.html does not hold %r once' % old)
     return page.replace(old, new)
 
 
@@ -49,9 +49,9 @@ def main():
     if len(args) != 4:
         sys.exit(__doc__.strip().splitlines()[-1].strip())
     simd_js, plain_js, notices, output = args
-    page = read(os.path.join(ROOT, 'web', 'index.html'))
-    style = read(os.path.join(ROOT, 'web', 'page.css'))
-    scripts = [read(simd_js), read(plain_js), read(os.path.join(ROOT, 'web', 'page.js'))]
+    page = read(os.path.join(ROOT, 'src', 'editions', 'web', 'page', 'index.html'))
+    style = read(os.path.join(ROOT, 'src', 'editions', 'web', 'page', 'page.css'))
+    scripts = [read(simd_js), read(plain_js), read(os.path.join(ROOT, 'src', 'editions', 'web', 'page', 'page.js'))]
     for text in scripts + [style]:
         # An inline script or style ends at the first "</script" or "</style".
         if '</script' in text.lower() or '</style' in text.lower():
@@ -64,7 +64,7 @@ def main():
               # Compiling wasm needs 'wasm-unsafe-eval', which Safari before
               # 16 does not know: it asks for 'unsafe-eval'. The page takes
               # 'unsafe-eval' away again at once where the browser knows the
-              # narrower word (web/page.js, TightenPolicy).
+              # narrower word (src/editions/web/page/page.js, TightenPolicy).
               "script-src %s 'wasm-unsafe-eval' 'unsafe-eval'" % ' '.join(digest(s) for s in scripts),
               "style-src %s" % digest(style),
               "img-src data:%s" % (" 'self'" if site else ''),

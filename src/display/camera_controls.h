@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/frame.h"
-#include "simulation/vector2.h"
+#include "geometry/vector2.h"
 
 // Lives for the whole program and is never reset between runs.
 struct DragState {

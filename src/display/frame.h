@@ -1,12 +1,12 @@
 #pragma once
 
 #include "display/game_window.h"
-#include "display/planet_disc.h"
+#include "geometry/planet_disc.h"
+#include "geometry/vector2.h"
 #include "simulation/planet_table.h"
-#include "simulation/vector2.h"
 
 // The frame as the run loop sees it, the same in every edition: each
-// edition's display defines these (frame.cpp over SFML and OpenGL on the
+// edition's display defines these (editions/desktop/frame_desktop.cpp over SFML and OpenGL on the
 // desktop, web/frame_web.cpp over WebGL in the browser).
 
 // The one 2-D view. The visible rectangle is center +- halfSize, y downward,

@@ -7,7 +7,7 @@
 // FrameTime of the FrameClock the planets are bound to); the build picks the
 // edition, and this is the one file that chooses.
 #ifdef __EMSCRIPTEN__
-#include "display/web/game_window_web.h"
+#include "editions/web/game_window_web.h"
 #else
-#include "display/game_window_sfml.h"
+#include "editions/desktop/game_window_desktop.h"
 #endif

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "display/frame.h"
-#include "display/planet_disc.h"
+#include "geometry/planet_disc.h"
 
 // The rectangle beyond which a disc covers no pixel of the view, for a
 // drawing area of width x height pixels. A disc wholly outside it is not

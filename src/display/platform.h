@@ -4,7 +4,7 @@
 // platform has its own file behind this header (platform_x11.cpp,
 // platform_windows.cpp, and the browser's platform_web.cpp), and the build
 // picks one; nothing else of the program depends on the platform. (What
-// depends on the processor is the kernel table's: simulation/kernels.h.)
+// depends on the processor is the kernel table's: simulation/kernel_table.h.)
 
 #include <string>
 

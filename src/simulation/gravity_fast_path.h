@@ -76,7 +76,7 @@
 // fast_passes_test.cpp run every row of the kernel table against the plain
 // pair loops, bit for bit: the baseline, this path on each target, and this
 // path with the split (where the target has it) or a block's own step left
-// out (kernels.h), natively, under Wine and under qemu for aarch64, so that each is reached
+// out (kernel_table.h), natively, under Wine and under qemu for aarch64, so that each is reached
 // on purpose and so is what takes its place: pairs worked out by hand, a
 // chain step on a double rounding tie and a distance on a tie between two
 // floats, each placed in every region of a block (the rows the lanes hold out
@@ -122,7 +122,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 #include "simulation/pair_formulas.h"
 
 namespace {

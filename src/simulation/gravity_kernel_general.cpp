@@ -1,6 +1,6 @@
 // The gravity pass's general path: the pulls of rows of pairs on columns of
 // floats. Its two loops over a row, which the compiler vectorizes, come from
-// the kernel row it is given (kernel_bodies.h, built once per instruction
+// the kernel row it is given (auto_vectorized_kernels.h, built once per instruction
 // set); the rest is portable.
 //
 // What it computes. For the rows of a block, every pair (i, j > i): the four
@@ -26,8 +26,8 @@
 // too.
 #include <cstdint>
 
-#include "simulation/gravity_kernels.h"
-#include "simulation/kernels.h"
+#include "simulation/gravity_columns.h"
+#include "simulation/kernel_table.h"
 #include "simulation/pair_formulas.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "simulation/gravity_pass.h"
 
-#include "simulation/gravity_kernels.h"
-#include "simulation/kernels.h"
+#include "simulation/gravity_columns.h"
+#include "simulation/kernel_table.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/range_proof.h"
 

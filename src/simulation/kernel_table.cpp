@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 
 // The rows, one per file of kernels: the baseline in kernels_baseline.cpp,
 // built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build

@@ -1,11 +1,11 @@
-// The baseline row of the kernel table: the loops of kernel_bodies.h built
+// The baseline row of the kernel table: the loops of auto_vectorized_kernels.h built
 // for the CPU the whole program is built for (on x86-64, SSE2; on aarch64,
 // its own vector unit). It has no fast path of its own: every gravity frame
 // takes the general path. Its loops are the ones every row built for that
-// same CPU shares (kernels.h's Baseline functions).
+// same CPU shares (kernel_table.h's Baseline functions).
 #define TARVENNIX_KERNEL_TARGET
-#include "simulation/kernel_bodies.h"
-#include "simulation/kernels.h"
+#include "simulation/auto_vectorized_kernels.h"
+#include "simulation/kernel_table.h"
 
 int BaselineNextCandidate(const MergeColumns& c, int k, int from, int count) {
   return NextCandidateKernel(c, k, from, count);

@@ -2,14 +2,14 @@
 // baseline's loops, and the fast path of
 // gravity_fast_path.h built over the layer's plain C++ definitions
 // (gravity_kernel_portable.cpp).
-#include "simulation/gravity_kernels.h"
-#include "simulation/kernels.h"
+#include "simulation/gravity_columns.h"
+#include "simulation/kernel_table.h"
 #include "simulation/range_proof.h"
 
 extern const PhysicsKernels kPortableKernels{KernelPath::Portable,   BaselineNextCandidate,
                                              BaselineApproximateRow, BaselinePullHigherPlanets,
                                              PullAllPairsPortable,   BoundsOfColumns};
-// The same with a block's own step left out (kernels.h); the portable layer
+// The same with a block's own step left out (kernel_table.h); the portable layer
 // has no split to leave out.
 extern const PhysicsKernels kPortableNoOwnBlockKernels{
     KernelPath::PortableNoOwnBlock, BaselineNextCandidate,          BaselineApproximateRow,

@@ -3,14 +3,14 @@
 // baseline is built for there), and the fast path of
 // gravity_fast_path.h built over the layer's SSE2 definitions
 // (gravity_kernel_sse2.cpp).
-#include "simulation/gravity_kernels.h"
-#include "simulation/kernels.h"
+#include "simulation/gravity_columns.h"
+#include "simulation/kernel_table.h"
 #include "simulation/range_proof.h"
 
 extern const PhysicsKernels kSse2Kernels{KernelPath::Sse2,       BaselineNextCandidate,
                                          BaselineApproximateRow, BaselinePullHigherPlanets,
                                          PullAllPairsSse2,       BoundsOfColumns};
-// The same with a block's own step left out (kernels.h); SSE2 has no split
+// The same with a block's own step left out (kernel_table.h); SSE2 has no split
 // to leave out.
 extern const PhysicsKernels kSse2NoOwnBlockKernels{KernelPath::Sse2NoOwnBlock, BaselineNextCandidate,
                                                    BaselineApproximateRow,     BaselinePullHigherPlanets,

@@ -1,6 +1,6 @@
 #include "simulation/merge_screen.h"
 
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 
 int NextCandidate(const PhysicsKernels& kernels, const MergeColumns& screen, const PlanetTable& table, int k,
                   int from) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "simulation/gravity_kernels.h"
-#include "simulation/kernels.h"
+#include "simulation/gravity_columns.h"
+#include "simulation/kernel_table.h"
 #include "simulation/merge_screen.h"
 #include "simulation/planet_table.h"
 

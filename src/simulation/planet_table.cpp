@@ -13,3 +13,7 @@ void RemovePlanet(PlanetTable& table, int l) {
   const int moved = RemovePlanetRecord(table, l);
   if (moved >= 0) table.discs[l] = table.discs[moved];
 }
+
+void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale) {
+  table.discs[slot].Rebuild(table.radii[slot] * displayScale);
+}

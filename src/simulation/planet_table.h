@@ -1,13 +1,14 @@
 #pragma once
 
-#include "display/planet_disc.h"
+#include "geometry/planet_disc.h"
+#include "geometry/vector2.h"
 #include "simulation/frame_clock.h"
-#include "simulation/vector2.h"
 
 // The table's bond to the display is these declarations: a planet holds the
 // window as the FrameClock it reads; the discs are plain geometry
-// (display/planet_disc.h, no display library), and BuildPlanetDisc below is
-// defined with them. Drawing them is each edition's own (display/frame.h).
+// (geometry/planet_disc.h, no display library), which the merge and move
+// passes rebuild and move. Drawing them is each edition's own
+// (display/frame.h).
 
 // The table's capacity, and so the most planets the dialogue takes: every
 // array of planets is sized by it, and every count that comes in (the

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 
 ColumnBounds StartBounds(const GravityColumns& c) {
   return {c.x[0], c.x[0], c.y[0], c.y[0], FLT_MAX, FLT_MAX, 0.0f, FLT_MAX, FLT_MAX, 0.0f, 0.0f, true};

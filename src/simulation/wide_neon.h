@@ -17,7 +17,7 @@
 
 #include <arm_neon.h>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 
 #define TARVENNIX_WIDE
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 
 #define TARVENNIX_WIDE
 

@@ -16,7 +16,7 @@
 
 #include <emmintrin.h>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 
 #define TARVENNIX_WIDE
 

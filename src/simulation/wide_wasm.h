@@ -15,7 +15,7 @@
 
 #include <wasm_simd128.h>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 
 #define TARVENNIX_WIDE
 

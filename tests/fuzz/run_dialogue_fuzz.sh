@@ -6,9 +6,9 @@ source_dir=$1 build_dir=$2 seconds=$3
 clang=$(command -v clang++-14 || command -v clang++)
 mkdir -p "$build_dir/fuzz"
 "$clang" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -ffp-contract=off -I"$source_dir/src" -I"$source_dir/tests" $(pkg-config --cflags sfml-graphics 2>/dev/null || true) \
-  "$source_dir/tests/fuzz/dialogue_fuzz.cpp" "$source_dir/src/run/dialogue.cpp" "$source_dir/src/display/planet_disc.cpp" \
-  -lsfml-graphics -lsfml-system -o "$build_dir/fuzz/dialogue_fuzz"
+  -ffp-contract=off -I"$source_dir/src" -I"$source_dir/tests" \
+  "$source_dir/tests/fuzz/dialogue_fuzz.cpp" "$source_dir/src/run/dialogue.cpp" "$source_dir/src/geometry/planet_disc.cpp" \
+  -o "$build_dir/fuzz/dialogue_fuzz"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$source_dir/tests/fuzz/corpus/"* "$corpus/"

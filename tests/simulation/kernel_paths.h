@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 #include "simulation/physics_workspace.h"
 
 // Every kernel path this build has: the baseline, and on x86-64 the SSE2 and

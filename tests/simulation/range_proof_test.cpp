@@ -14,9 +14,9 @@
 #include <limits>
 #include <random>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 #include "simulation/kernel_paths.h"
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 #include "simulation/table_fixture.h"
 
 namespace {

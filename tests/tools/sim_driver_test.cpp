@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/frame.h"
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"
 #include "tools/sim_process.h"

@@ -1,7 +1,7 @@
 # The unit tests of the browser's edition: the desktop's unit_tests
 # (tests/unit_test_sources.cmake), compiled by emscripten with the web's C
 # and C++ libraries (musl, libc++) and the edition's own libraries, and run
-# under node by tests/web/test_web.sh. Included by web/web.cmake when
+# under node by tests/web/test_web.sh. Included by src/editions/web/web.cmake when
 # TARVENNIX_TESTS is on (./build.sh test-web).
 #
 # GoogleTest is built here from Debian's sources (the googletest package),

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/kernels.h"
+#include "simulation/kernel_table.h"
 
 namespace {
 

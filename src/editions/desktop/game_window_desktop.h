@@ -1,17 +1,17 @@
 #pragma once
 
 // The desktop's window, over SFML 2.5: display/game_window.h includes it
-// for every build but the browser's (display/web/game_window_web.h).
+// for every build but the browser's (editions/web/game_window_web.h).
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Context.hpp>
 #include <optional>
 
-#include "display/planet_disc.h"
 #include "display/window_event.h"
+#include "geometry/planet_disc.h"
+#include "geometry/vector2.h"
 #include "simulation/frame_clock.h"
-#include "simulation/vector2.h"
 
 // The program's one window object. It lives for the whole program; each run
 // puts an on-screen window up with Open() and takes it down with Close().

@@ -1,8 +1,6 @@
-#include "display/planet_disc.h"
+#include "geometry/planet_disc.h"
 
 #include <cmath>
-
-#include "simulation/planet_table.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -47,8 +45,4 @@ int PlanetDisc::PlacedFan(Vector2f* out) const {
     out[k].y = fan_[k].y + position_.y;
   }
   return fanSize_;
-}
-
-void BuildPlanetDisc(PlanetTable& table, int slot, float displayScale) {
-  table.discs[slot].Rebuild(table.radii[slot] * displayScale);
 }

@@ -1,7 +1,7 @@
 // The browser's frame: the run loop's OpenRunWindow, PresentStartFrames,
 // DrawFrame, PollEvent and CloseWindow (display/frame.h) over WebGL.
 //
-// What: the same frame as the desktop's (display/frame.cpp): grey twice,
+// What: the same frame as the desktop's (editions/desktop/frame_desktop.cpp): grey twice,
 // then white and the live discs in slot order through the one view, mapped
 // onto the canvas's whole drawing buffer at the screen's density.
 // How: the discs in view are placed on the CPU into the DiscBatch, exactly

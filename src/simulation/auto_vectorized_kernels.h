@@ -9,12 +9,12 @@
 #pragma once
 
 #ifndef TARVENNIX_KERNEL_TARGET
-#error "a file of kernels defines TARVENNIX_KERNEL_TARGET before it includes kernel_bodies.h"
+#error "a file of kernels defines TARVENNIX_KERNEL_TARGET before it includes auto_vectorized_kernels.h"
 #endif
 
 #include <cstdint>
 
-#include "simulation/gravity_kernels.h"
+#include "simulation/gravity_columns.h"
 #include "simulation/merge_screen.h"
 
 namespace {

@@ -25,7 +25,7 @@
 //   of the program that does without.
 'use strict';
 (function () {
-  // The kinds of raw event, as src/display/web/game_window_web.cpp reads them.
+  // The kinds of raw event, as src/editions/web/game_window_web.cpp reads them.
   const kEvent = { close: 1, wheel: 2, press: 3, release: 4, move: 5 };
   // One wheel notch, in the units of WheelEvent.wheelDeltaY (as Windows'
   // WM_MOUSEWHEEL has them).
@@ -638,7 +638,7 @@
 
   // Served as a site (whose page names its manifest), a service worker keeps
   // the site, so that it starts again without a network, and takes each new
-  // version from the site at the next visit (web/service-worker.js).
+  // version from the site at the next visit (src/editions/web/page/service-worker.js).
   if (document.querySelector('link[rel="manifest"]') && 'serviceWorker' in navigator &&
       window.isSecureContext) {
     // A visit asks at once for a new worker (a new version), whatever the

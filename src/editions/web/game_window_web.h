@@ -1,7 +1,7 @@
 #pragma once
 
 // The browser's window: display/game_window.h includes it for the web build
-// (emscripten), in place of the desktop's over SFML. The page (web/page.js)
+// (emscripten), in place of the desktop's over SFML. The page (src/editions/web/page/page.js)
 // holds the window's frame, titled "Tarvennix" with its close button, around
 // a square canvas (600 CSS pixels a side, less on a smaller screen) that
 // shows the 600 x 600 client area; this object puts the frame up and takes
@@ -10,8 +10,8 @@
 // animation frame, so the program's one frame loop stays one loop (the
 // build uses ASYNCIFY).
 #include "display/window_event.h"
+#include "geometry/vector2.h"
 #include "simulation/frame_clock.h"
-#include "simulation/vector2.h"
 
 // The WebGL objects that draw the discs, made once with the canvas's
 // drawing context, on the first Open().

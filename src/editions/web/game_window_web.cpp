@@ -2,7 +2,7 @@
 // context, its events and the yield to the browser at every presentation.
 //
 // What: GameWindow as display/game_window_web.h declares it.
-// How: the page (web/page.js) keeps the frame and queues what the user does
+// How: the page (src/editions/web/page/page.js) keeps the frame and queues what the user does
 // on it as raw events; the EM_JS functions below are the whole of this
 // file's talk with it. Present() awaits the browser's next animation frame
 // (ASYNCIFY unwinds the program's stack meanwhile and rewinds it after), so
@@ -14,7 +14,7 @@
 // yield and stay as they are).
 // How tested: tests/web/page_test.py, in headless Chromium: the frame, its
 // title and close button, the picture read back, the wheel, a drag.
-#include "display/web/game_window_web.h"
+#include "editions/web/game_window_web.h"
 
 #include <GLES2/gl2.h>
 #include <emscripten.h>
@@ -44,7 +44,7 @@ EM_ASYNC_JS(void, tarvennix_next_animation_frame, (), {
 
 namespace {
 
-// The kinds of raw event the page queues (web/page.js, kEvent).
+// The kinds of raw event the page queues (src/editions/web/page/page.js, kEvent).
 enum PageEvent { kPageClose = 1, kPageWheel = 2, kPagePress = 3, kPageRelease = 4, kPageMove = 5 };
 
 const char kVertexShader[] =

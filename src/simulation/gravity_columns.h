@@ -9,7 +9,7 @@
 struct PhysicsKernels;
 
 // What the gravity pass (gravity_pass.cpp) and its kernels
-// (gravity_kernel_general.cpp, gravity_fast_path.h, kernel_bodies.h)
+// (gravity_kernel_general.cpp, gravity_fast_path.h, auto_vectorized_kernels.h)
 // share: the columns they work on, the shortcut formula and its checks, and
 // the kernels' entry points. The proof that a frame may take the fast path
 // is range_proof.h's.
@@ -130,7 +130,7 @@ void PullBlock(const PhysicsKernels& kernels, GravityColumns& c, int first, int 
 bool PullAllPairsAvx2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
                       bool splitChains);
 // The same with one of its specialisations left out, for the kernel table's
-// rows that tests and benchmarks choose (kernels.h): never the split; never
+// rows that tests and benchmarks choose (kernel_table.h): never the split; never
 // a block's own pairs as one step.
 bool PullAllPairsAvx2ByConversion(const PhysicsKernels& row, GravityColumns& c, int n, double G,
                                   bool stopAtOverlap, bool splitChains);

@@ -1,7 +1,7 @@
 // The browser's platform calls (display/platform.h) and its console.
 //
 // What: the display check and its message, the heap, the pause, and standard input.
-// How: the page's console (web/page.js) shows standard output byte for
+// How: the page's console (src/editions/web/page/page.js) shows standard output byte for
 // byte as it is written (emscripten's stdout device), and its input line
 // feeds standard input: std::cin reads through PageInput, whose underflow
 // awaits the next bytes the page has (a line as the user ends it with

@@ -1,4 +1,4 @@
-#include "display/planet_disc.h"
+#include "geometry/planet_disc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 # The browser's edition, built by emscripten (./build.sh web), included by
 # the top CMakeLists.txt after the simulation library:
-# - tarvennix.js, the program for the page (web/index.html, web/page.js),
+# - tarvennix.js, the program for the page (page/index.html, page/page.js),
 #   its wasm inside it: the desktop's dialogue, run loop, camera controls
 #   and simulation, with the browser's window, frame and platform
-#   (src/display/web). It defines one function, TarvennixSimd (or
+#   (src/editions/web). It defines one function, TarvennixSimd (or
 #   TarvennixPlain, built without SIMD), that the page calls to start it;
 #   packaging/make_web_package.sh puts both into the one self-contained
 #   page;
@@ -32,9 +32,9 @@ else()
 endif()
 
 add_library(tarvennix_web_core STATIC
-  src/display/web/game_window_web.cpp
-  src/display/web/frame_web.cpp
-  src/display/web/platform_web.cpp
+  src/editions/web/game_window_web.cpp
+  src/editions/web/frame_web.cpp
+  src/editions/web/platform_web.cpp
   src/display/camera_controls.cpp
   src/run/dialogue.cpp
   src/run/run_loop.cpp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulation/vector2.h"
+#include "geometry/vector2.h"
 
 // The drawable of one planet: a filled black 40-gon on a circle about its own
 // origin, drawn with its origin at its position. It holds its vertices in place,
