@@ -19,8 +19,8 @@ namespace {
 std::string Described(const CpuFeatures& f) {
   if (!f.x86) return "(not an x86-64 processor)";
   std::string text = "(CPUID:";
-  for (const auto& [has, name] : {std::pair{f.avx, " avx"}, std::pair{f.avx2, " avx2"}, std::pair{f.fma, " fma"},
-                                  std::pair{f.avx512f, " avx512f"}})
+  for (const auto& [has, name] : {std::pair{f.avx, " avx"}, std::pair{f.avx2, " avx2"},
+                                  std::pair{f.fma, " fma"}, std::pair{f.avx512f, " avx512f"}})
     if (has) text += name;
   return text + (text.size() == 6 ? " none of avx, avx2, fma, avx512f)" : ")");
 }

@@ -135,7 +135,7 @@ TEST(RangeProof, BoundsThePullsOfTallLayoutsAsOfWideOnes) {
     double span;
     bool proven;
   };
-  const Case cases[] = {{1e3, true},   {1e6, true},    {1e8, true}, {1e12, false},
+  const Case cases[] = {{1e3, true},   {1e6, true},     {1e8, true},  {1e12, false},
                         {1e18, false}, {0x1p61, false}, {1e22, false}};
   for (const Case& k : cases) {
     PlanetsOnALine(tall, n, k.span, true);
@@ -148,13 +148,15 @@ TEST(RangeProof, BoundsThePullsOfTallLayoutsAsOfWideOnes) {
       EXPECT_EQ(range.low, turned.low) << "span " << k.span;
       EXPECT_EQ(range.high, turned.high) << "span " << k.span;
     }
-    for (const auto& [c, proof, name] : {std::tuple{&tall, range, "tall"}, std::tuple{&wide, turned, "wide"}}) {
+    for (const auto& [c, proof, name] :
+         {std::tuple{&tall, range, "tall"}, std::tuple{&wide, turned, "wide"}}) {
       if (!proof.proven) continue;
       // The first pull outside the proof's bounds, if any.
       std::string outside;
       for (int i = 0; i < n && outside.empty(); ++i) {
         for (int j = i + 1; j < n && outside.empty(); ++j) {
-          const double dx = static_cast<double>(c->x[j]) - c->x[i], dy = static_cast<double>(c->y[j]) - c->y[i];
+          const double dx = static_cast<double>(c->x[j]) - c->x[i],
+                       dy = static_cast<double>(c->y[j]) - c->y[i];
           if (static_cast<double>(c->r[i]) + c->r[j] > std::sqrt(dx * dx + dy * dy)) continue;  // overlaps
           PairPull pull;
           ASSERT_TRUE(ComputePairPull(c->x[i], c->y[i], c->m[i], c->x[j], c->y[j], c->m[j], G, pull));

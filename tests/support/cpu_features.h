@@ -24,8 +24,8 @@ inline CpuFeatures ReadCpuFeatures() {
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     xcr0 = (static_cast<unsigned long long>(high) << 32) | low;
   }
-  const bool ymm = (xcr0 & 0x6) == 0x6;     // the SSE and AVX states
-  const bool zmm = (xcr0 & 0xe6) == 0xe6;   // and the three of AVX-512
+  const bool ymm = (xcr0 & 0x6) == 0x6;    // the SSE and AVX states
+  const bool zmm = (xcr0 & 0xe6) == 0xe6;  // and the three of AVX-512
   f.avx = ymm && (c & (1u << 28)) != 0;
   f.fma = f.avx && (c & (1u << 12)) != 0;
   if (__get_cpuid_max(0, nullptr) >= 7) {

@@ -59,8 +59,8 @@ std::string SmallRun() {
   std::ostringstream in;
   in << "24 1000 1\n";
   for (int i = 0; i < 24; ++i)
-    in << (i % 6) * 7.5 << ' ' << (i / 6) * 6.25 << ' ' << (i % 3) - 1 << ' ' << (i % 5) - 2 << ' ' << 1 + i % 3
-       << ' ' << (i % 7 == 0 ? 4 : 1) << '\n';
+    in << (i % 6) * 7.5 << ' ' << (i / 6) * 6.25 << ' ' << (i % 3) - 1 << ' ' << (i % 5) - 2 << ' '
+       << 1 + i % 3 << ' ' << (i % 7 == 0 ? 4 : 1) << '\n';
   in << "0.01 0.016 0.02\n";
   return in.str();
 }
@@ -73,7 +73,8 @@ TEST_P(ProcessorModels, TakeTheirRowAndRefuseTheRowsTheyLack) {
   GTEST_SKIP() << "the x86-64 processor models are tried with the x86-64 build";
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not map under qemu-x86_64: the release build tries the models";
+  GTEST_SKIP() << "a build with AddressSanitizer does not run under qemu-x86_64 (reserving its shadow memory "
+                  "ends it): the release build tries the models";
 #endif
   if (SimIsOtherBuild())
     GTEST_SKIP() << "the models run this build's Linux driver, not the one TARVENNIX_SIM_EXE names";
@@ -90,8 +91,8 @@ TEST_P(ProcessorModels, TakeTheirRowAndRefuseTheRowsTheyLack) {
   ASSERT_TRUE(has.count("x86")) << probe.out;
   const bool avx2 = has.count("avx2") && has.count("fma");
   if (model.avx2 >= 0)
-    ASSERT_EQ(avx2, model.avx2 == 1) << "qemu's " << model.name << " is not the processor it is named for: "
-                                     << probe.out;
+    ASSERT_EQ(avx2, model.avx2 == 1) << "qemu's " << model.name
+                                     << " is not the processor it is named for: " << probe.out;
   const std::string expected = avx2 ? "avx2" : "sse2";
 
   // The driver's own choice, and the rows it lists as running there.
@@ -119,9 +120,11 @@ TEST_P(ProcessorModels, TakeTheirRowAndRefuseTheRowsTheyLack) {
       EXPECT_EQ(forced.status, 0) << name << ": " << forced.err;
       EXPECT_EQ(forced.out, own.out) << name;
     } else {
-      EXPECT_EQ(forced.status, 2) << name << " (128 and more: ended by a signal, 132 by an illegal instruction)";
+      EXPECT_EQ(forced.status, 2) << name
+                                  << " (128 and more: ended by a signal, 132 by an illegal instruction)";
       EXPECT_EQ(forced.out, "") << name;
-      EXPECT_EQ(WithoutQemuWarnings(forced.err), "tarvennix-sim: this processor cannot run the " + name + " kernels\n");
+      EXPECT_EQ(WithoutQemuWarnings(forced.err),
+                "tarvennix-sim: this processor cannot run the " + name + " kernels\n");
     }
   }
 

@@ -174,7 +174,8 @@ TEST(SimDriver, KernelsNamesEveryPathThatStepTakesHere) {
   ASSERT_EQ(own.status, 0) << own.err;
   EXPECT_EQ(own.err, "");
   ASSERT_FALSE(own.out.empty());
-  EXPECT_NE(std::find(names.begin(), names.end(), own.out.substr(0, own.out.size() - 1)), names.end()) << own.out;
+  EXPECT_NE(std::find(names.begin(), names.end(), own.out.substr(0, own.out.size() - 1)), names.end())
+      << own.out;
   if (!SimIsOtherBuild()) EXPECT_EQ(own.out, std::string(KernelPathName(ProcessorKernels().path)) + "\n");
   // Each name steps the table as the processor's choice does.
   const std::string input = ScatteredRun(7, 200, 3);
