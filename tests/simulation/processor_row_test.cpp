@@ -33,8 +33,12 @@ std::string ExpectedRow([[maybe_unused]] const CpuFeatures& f) {
   return f.avx2 && f.fma ? "avx2" : "sse2";
 #elif defined(__aarch64__)
   return "neon";  // Advanced SIMD is a part of aarch64
-#elif defined(__wasm_simd128__)
-  return "wasm";
+#elif defined(__EMSCRIPTEN__)
+  // A module built with wasm's SIMD only loads where the engine has it (the
+  // page picks the build without it elsewhere): that build takes its wasm
+  // row, the other the plain C++ fast path.
+  const std::vector<KernelPath> built = BuiltKernelPaths();
+  return std::find(built.begin(), built.end(), KernelPath::Wasm) != built.end() ? "wasm" : "portable";
 #elif defined(__clang__)
   return "portable";  // clang keeps the plain C++ fast path in registers
 #else
