@@ -7,7 +7,9 @@
 # ./build.sh test-linux    installs what is missing, builds, runs the Linux
 #                  build's tests, then builds again with AddressSanitizer and
 #                  UndefinedBehaviorSanitizer and runs the headless, window
-#                  and program tests under them
+#                  and program tests under them; the driver's tests also run
+#                  the build under qemu-x86_64 with a model of each kind
+#                  of x86-64 processor (qemu-user)
 # ./build.sh bench installs what is missing, builds, runs the benchmarks
 # ./build.sh mutations     installs what is missing, then puts each of the
 #                  deliberate faults of tests/mutations into a scratch copy
@@ -83,7 +85,9 @@ arm64_packages=(g++-aarch64-linux-gnu libsfml-dev:arm64 libgtest-dev:arm64 libx1
 portable_packages=("${arm64_packages[@]}" libx11-dev libxrandr-dev libudev-dev libgl-dev libfreetype-dev
   libxrandr-dev:arm64 libudev-dev:arm64 libgl-dev:arm64 libfreetype-dev:arm64 dpkg-dev)
 case "$mode" in
-  test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
+  # qemu-user: the driver's tests run the build under qemu-x86_64 with a
+  # model of each kind of x86-64 processor.
+  test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config qemu-user) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace procps) ;;
   mutations) packages+=(libgtest-dev patch "${arm64_packages[@]}" qemu-user qemu-user-binfmt) ;;
   windows) packages+=("${windows_packages[@]}") ;;

@@ -14,6 +14,7 @@ set(TARVENNIX_UNIT_TEST_SOURCES
   simulation/golden_run_test.cpp
   simulation/range_proof_test.cpp
   simulation/physics_workspace_test.cpp
+  simulation/processor_row_test.cpp
   simulation/scatter_test.cpp
   geometry/planet_disc_test.cpp
   display/camera_controls_test.cpp

@@ -4,7 +4,7 @@
 //
 //   tarvennix-sim step [--kernels=PATH | --plain] < "count G displayScale  (x y vx vy mass radius)*count  t*"
 //   tarvennix-sim scatter SEED COUNT initialSpeed baseRadius displayScale
-//   tarvennix-sim kernels
+//   tarvennix-sim kernels [--chosen]
 //
 // step and scatter write count, then a line per live slot:
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
@@ -16,7 +16,9 @@
 // (reference_passes.h) in place of the program's passes; the results are the
 // same to the bit either way. kernels writes the name of each path of this
 // build that this processor runs, one a line, in the table's order: the
-// --kernels= arguments that work here.
+// --kernels= arguments that work here; with --chosen, only the name of the
+// path the processor takes by itself at start-up (the program's own choice,
+// which step takes without --kernels=).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -187,8 +189,12 @@ int main(int argc, char** argv) {
       if (KernelPathRuns(BuiltKernelPath(i))) std::printf("%s\n", KernelPathName(BuiltKernelPath(i)));
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "kernels") == 0 && std::strcmp(argv[2], "--chosen") == 0) {
+    std::printf("%s\n", KernelPathName(physics.kernels->path));
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "scatter") == 0) return Scatter(argc, argv, table, settings, window);
   return Fail(
       "usage: tarvennix-sim step [--kernels=PATH | --plain] | tarvennix-sim scatter SEED COUNT initialSpeed "
-      "baseRadius displayScale | tarvennix-sim kernels");
+      "baseRadius displayScale | tarvennix-sim kernels [--chosen]");
 }

@@ -473,6 +473,67 @@ TEST_P(FastPassesTest, PairsWhoseShortcutWouldRoundTheOtherWay) {
   }
 }
 
+TEST_P(FastPassesTest, RadiiWhoseFloatSumRoundsAcrossTheDistanceDecideByTheirExactSum) {
+  // The merge test adds the two radii in double, where the sum of two
+  // floats is exact, and merges when that sum exceeds the distance. Each
+  // pair here has radii whose sum rounded to a float lies on the other side
+  // of its distance: 3 + (2 + 2^-22) is 5 + 2^-22, more than the distance 5,
+  // and rounds to 5 (a tie, to even); 6 + (4 + 15 * 2^-21) is
+  // 10 + 15 * 2^-21, exactly the distance of (6 + 9 * 2^-21, 8 + 12 * 2^-21)
+  // (3, 4 and 5 times 2 + 3 * 2^-21), and rounds up to 10 + 2^-17. Worked out
+  // by hand: the first kind merges, the second only touches. A pair of
+  // radius 1 a unit apart, far off, merges in every frame, so that the frame
+  // takes the merge pass on every path. One frame of 0 s, in which nothing
+  // moves: the merged planet of a pair of masses 1 lies halfway, of mass 2
+  // and radius (35 + 3 * 2^-20)^0x1.555556p-2, narrowed (the cube of the
+  // smaller radius is 8 + 3 * 2^-20 in float).
+  struct Case {
+    const char* name;
+    PlanetSpec a, b;
+    bool merges;
+  };
+  const float small = 0x1.000002p+1f;  // 2 + 2^-22
+  const Case cases[] = {
+      {"5 apart along x", {0, 0, 0, 0, 1, 3}, {5, 0, 0, 0, 1, small}, true},
+      {"5 apart along y, the smaller radius lower", {0, 0, 0, 0, 1, small}, {0, 5, 0, 0, 1, 3}, true},
+      {"(3, 4) apart", {0, 0, 0, 0, 1, 3}, {3, 4, 0, 0, 1, small}, true},
+      {"(-4, 3) apart", {0, 0, 0, 0, 1, small}, {-4, 3, 0, 0, 1, 3}, true},
+      {"touching at their exact sum",
+       {0, 0, 0, 0, 1, 6},
+       {0x1.800012p+2f, 0x1.00000cp+3f, 0, 0, 1, 0x1.00001ep+2f},
+       false},
+      {"touching, the radii swapped, mirrored",
+       {0, 0, 0, 0, 1, 0x1.00001ep+2f},
+       {-0x1.00000cp+3f, -0x1.800012p+2f, 0, 0, 1, 6},
+       false},
+  };
+  settings.G = 1000.0f;
+  for (const Case& c : cases) {
+    // What the cases are made of: the float sum of the radii falls on the
+    // other side of the distance from the exact sum.
+    const double dx = static_cast<double>(c.b.x) - c.a.x, dy = static_cast<double>(c.b.y) - c.a.y;
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    const double exact = static_cast<double>(c.a.radius) + c.b.radius;
+    const float rounded = c.a.radius + c.b.radius;
+    ASSERT_EQ(exact > distance, c.merges) << c.name;
+    ASSERT_NE(rounded > distance, c.merges) << c.name;
+
+    SetUpTable(table, window, {c.a, c.b, {1000, 0, 0, 0, 1, 1}, {1001, 0, 0, 0, 1, 1}});
+    window.SetFrameTime(0.0f);
+    StepPhysics(table, settings, physics);
+    const int far = c.merges ? 1 : 2;  // where the far pair's merged planet is left
+    ASSERT_EQ(table.count, c.merges ? 2 : 3) << c.name;
+    if (c.merges) {
+      EXPECT_TRUE(SamePlanet(table, 0, {c.b.x / 2, c.b.y / 2, 0, 0, 2, 0x1.a2b24ep+1f})) << c.name;
+    } else {
+      EXPECT_TRUE(SamePlanet(table, 0, c.a)) << c.name;
+      EXPECT_TRUE(SamePlanet(table, 1, c.b)) << c.name;
+    }
+    EXPECT_TRUE(SameBits(table.planets[far].position.x, 1000.5f)) << c.name;
+    EXPECT_TRUE(SameBits(table.planets[far].mass, 2.0f)) << c.name;
+  }
+}
+
 TEST_P(FastPassesTest, WholeFramesWithAndWithoutMergesStepAsThePlainLoops) {
   // StepPhysics leaves out the merge pass of a frame in which nothing
   // overlaps; a frame in which something does must still merge first. Slow

@@ -173,6 +173,30 @@ TEST_P(GravityKernelTest, PullsBelowTheNormalFloats) {
   EXPECT_TRUE(SameAsPlainLoop(1.0f));
 }
 
+TEST_P(GravityKernelTest, TallLayoutsBeyondTheProvenRange) {
+  // Every planet on one line across the frame, along y, and the same turned
+  // a quarter, along x: a cluster of twenty near one end and twenty more
+  // spread over the rest of a line up to 1e22 long, where pulls fall below
+  // the normal floats (at 1e20 a pull of mass 1 is some 1e-38, at 1e22 some
+  // 1e-42) and the fast path's roundings part from the plain loop's. The
+  // range proof must measure the line whichever way it lies, and leave
+  // every such frame to the general path.
+  constexpr int kPlanets = 40;
+  for (const double span : {1e9, 1e15, 1e19, 1e20, 1e21, 1e22}) {
+    for (const bool tall : {true, false}) {
+      table.count = kPlanets;
+      for (int i = 0; i < kPlanets; ++i) {
+        const float along =
+            i < 20 ? 300.0f + 3.5f * static_cast<float>(i) : static_cast<float>(span * (i - 19) / 21.0);
+        Place(i, {tall ? 5.0f : along, tall ? along : 5.0f, 0, 0, 1.0f + static_cast<float>(i % 3), 1});
+        table.planets[i].BindWindow(window);
+      }
+      EXPECT_TRUE(SameAsPlainLoop(0.01f)) << (tall ? "tall, " : "wide, ") << span;
+      EXPECT_TRUE(SameAsPlainLoop(1.0f)) << (tall ? "tall, " : "wide, ") << span << ", a second frame";
+    }
+  }
+}
+
 TEST_P(GravityKernelTest, VelocitySumsBeyondWhatTheSplitNarrows) {
   // Frames whose pulls stay in the proven range but whose velocity sums do
   // not: sums below the normal floats that are not whole multiples of the

@@ -13,10 +13,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "simulation/gravity_columns.h"
 #include "simulation/kernel_paths.h"
 #include "simulation/kernel_table.h"
+#include "simulation/pair_formulas.h"
 #include "simulation/table_fixture.h"
 
 namespace {
@@ -100,5 +103,74 @@ TEST_P(RangeProofTest, EveryPathGathersTheSameBoundsAndProof) {
 }
 
 TARVENNIX_ON_EACH_KERNEL_PATH(RangeProofTest);
+
+// Twelve planets on one line at 7 across it, spread along it over span:
+// along y (tall) or along x (wide). Masses 1 to 4, radius 1; the nearest
+// pair 1.5 apart overlaps, every other does not.
+void PlanetsOnALine(GravityColumns& c, int n, double span, bool tall) {
+  for (int i = 0; i < n; ++i) {
+    const double f = static_cast<double>(i) / (n - 1);
+    const float along = i == 1 ? 1.5f : i == 2 ? 4.0f : static_cast<float>(span * f * f * f);
+    (tall ? c.x : c.y)[i] = 7.0f;
+    (tall ? c.y : c.x)[i] = along;
+    c.m[i] = static_cast<float>(1 + i % 4);
+    c.r[i] = 1.0f;
+    c.t[i] = 0.01f;
+    c.vx[i] = c.vy[i] = 0.0f;
+  }
+}
+
+TEST(RangeProof, BoundsThePullsOfTallLayoutsAsOfWideOnes) {
+  // A layout and the same turned a quarter (x for y) have the same pairs at
+  // the same distances: the proof must not tell them apart. Where it
+  // proves, every pull of a pair that does not overlap, worked out by the
+  // one-pair formula, is a normal float between its bounds; a line longer
+  // than 2^60 is never proven, whichever way it lies.
+  static GravityColumns tall, wide;
+  constexpr int n = 12;
+  constexpr double G = 1000.0;
+  // Proven up to some 4.8e8: beyond it the least pull the proof can bound
+  // from the nearest coordinate (1.5) falls below 2^-100.
+  struct Case {
+    double span;
+    bool proven;
+  };
+  const Case cases[] = {{1e3, true},   {1e6, true},     {1e8, true},  {1e12, false},
+                        {1e18, false}, {0x1p61, false}, {1e22, false}};
+  for (const Case& k : cases) {
+    PlanetsOnALine(tall, n, k.span, true);
+    PlanetsOnALine(wide, n, k.span, false);
+    const PullRange range = ProvePullRange(BoundsOfColumns(tall, n), G);
+    const PullRange turned = ProvePullRange(BoundsOfColumns(wide, n), G);
+    EXPECT_EQ(range.proven, k.proven) << "span " << k.span << ", tall";
+    EXPECT_EQ(turned.proven, k.proven) << "span " << k.span << ", wide";
+    if (range.proven && turned.proven) {
+      EXPECT_EQ(range.low, turned.low) << "span " << k.span;
+      EXPECT_EQ(range.high, turned.high) << "span " << k.span;
+    }
+    for (const auto& [c, proof, name] :
+         {std::tuple{&tall, range, "tall"}, std::tuple{&wide, turned, "wide"}}) {
+      if (!proof.proven) continue;
+      // The first pull outside the proof's bounds, if any.
+      std::string outside;
+      for (int i = 0; i < n && outside.empty(); ++i) {
+        for (int j = i + 1; j < n && outside.empty(); ++j) {
+          const double dx = static_cast<double>(c->x[j]) - c->x[i],
+                       dy = static_cast<double>(c->y[j]) - c->y[i];
+          if (static_cast<double>(c->r[i]) + c->r[j] > std::sqrt(dx * dx + dy * dy)) continue;  // overlaps
+          PairPull pull;
+          ASSERT_TRUE(ComputePairPull(c->x[i], c->y[i], c->m[i], c->x[j], c->y[j], c->m[j], G, pull));
+          for (const float a : {pull.ax, pull.ay, pull.bx, pull.by}) {
+            const double size = std::fabs(a);
+            if (a != 0.0f && (size < FLT_MIN || size < proof.low || size > proof.high))
+              outside = "pair " + std::to_string(i) + ", " + std::to_string(j) + ": a pull of " + Hex(a);
+          }
+        }
+      }
+      EXPECT_EQ(outside, "") << name << ", span " << k.span << ": proven between " << proof.low << " and "
+                             << proof.high;
+    }
+  }
+}
 
 }  // namespace

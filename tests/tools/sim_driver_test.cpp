@@ -1,6 +1,7 @@
 // The headless driver as other tools meet it: a process, text in, text out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -167,6 +168,15 @@ TEST(SimDriver, KernelsNamesEveryPathThatStepTakesHere) {
       if (KernelPathRuns(BuiltKernelPath(i))) here.push_back(KernelPathName(BuiltKernelPath(i)));
     EXPECT_EQ(names, here);
   }
+  // The processor's own choice is one of them: for this build, the row this
+  // process takes (which ProcessorRow checks against CPUID).
+  const Result own = RunSim("kernels --chosen", "");
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(own.err, "");
+  ASSERT_FALSE(own.out.empty());
+  EXPECT_NE(std::find(names.begin(), names.end(), own.out.substr(0, own.out.size() - 1)), names.end())
+      << own.out;
+  if (!SimIsOtherBuild()) EXPECT_EQ(own.out, std::string(KernelPathName(ProcessorKernels().path)) + "\n");
   // Each name steps the table as the processor's choice does.
   const std::string input = ScatteredRun(7, 200, 3);
   const Result chosen = RunSim("step", input);
@@ -214,7 +224,8 @@ TEST(SimDriver, BadInputIsRefusedWithStatusTwo) {
       {"step --fast", "1 100 1 0 0 0 0 1 1"},                      // unknown option
       {"step --plain --kernels=baseline", "1 100 1 0 0 0 0 1 1"},  // two options
       {"step --plain=yes", "1 100 1 0 0 0 0 1 1"},                 // an option that takes no value
-      {"kernels all", ""},                                         // kernels takes no argument
+      {"kernels all", ""},                                         // kernels takes no other argument
+      {"kernels --chosen all", ""},                                // nor one after --chosen
   };
   for (const Case& c : cases) {
     const Result r = RunSim(c.args, c.input);

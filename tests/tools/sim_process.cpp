@@ -70,6 +70,10 @@ SimResult RunSim(const std::string& args, const std::string& input) {
   return r;
 }
 
+SimResult RunProgram(const std::string& command, const std::string& input) {
+  return Run(command, false, "", input);
+}
+
 SimResult RunLinuxSim(const std::string& args, const std::string& input) {
   return Run(TARVENNIX_SIM, false, args, input);
 }

@@ -16,6 +16,9 @@ struct SimResult {
 SimResult RunSim(const std::string& args, const std::string& input);
 // This build's driver, whichever driver is under test.
 SimResult RunLinuxSim(const std::string& args, const std::string& input);
+// Any program of this build, started as command (a program and its
+// arguments, as a shell reads them), the same way.
+SimResult RunProgram(const std::string& command, const std::string& input);
 // True when TARVENNIX_SIM_EXE names another build.
 bool SimIsOtherBuild();
 bool SimIsWindows();
