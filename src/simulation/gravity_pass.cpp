@@ -1,6 +1,6 @@
 #include "simulation/gravity_pass.h"
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/range_proof.h"

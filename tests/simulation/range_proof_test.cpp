@@ -14,7 +14,7 @@
 #include <limits>
 #include <random>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/table_fixture.h"
