@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/frame.h"
+#include "editions/game_window.h"
 #include "simulation/planet_table.h"
 
 // n planets on a square grid 20 units apart, radius 1: nothing merges.

@@ -35,18 +35,8 @@ case "${1:-}" in
 esac
 say() { echo "count_instructions: $*" >&2; }
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-apt=(apt-get -o DPkg::Lock::Timeout=300)
-missing=()
-for p in qemu-user libglib2.0-dev pkg-config gcc dpkg-dev python3; do
-  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  $sudo "${apt[@]}" update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}" > /dev/null
-fi
+. tools/packages.sh
+install_packages instruction-counts
 ./build.sh arm64 > /dev/null
 cmake --preset release > /dev/null
 cmake --build build -j "$(nproc)" --target tarvennix-sim > /dev/null

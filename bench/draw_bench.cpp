@@ -14,6 +14,7 @@
 #include "display/frame.h"
 #include "display/platform.h"
 #include "simulation/gravity_pass.h"
+#include "simulation/move_pass.h"
 #include "simulation/physics_step.h"
 #include "simulation/random.h"
 #include "simulation/reference_passes.h"

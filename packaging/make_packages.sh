@@ -49,14 +49,12 @@ stamp=$(git log -1 --format=%ct 2> /dev/null || date +%s)
 # The portable builds, their .deb (the prefix /usr, the linker's hardening
 # that Debian's own packages have) and their tarball.
 portable() {
-  local arch=$1 processor=$2 strip=$3 toolchain=()
-  local build="build-portable-$arch" sfml
-  [ "$arch" = amd64 ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=tools/arm64/aarch64-linux-gnu.cmake)
+  local arch=$1 processor=$2 strip=$3
+  local build="build-portable-$arch"
   # A failed static build names its own step and shows its log.
-  sfml=$(tools/linux/build_static_sfml.sh "$arch")
-  step "configure the portable $arch build" cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DTARVENNIX_PORTABLE=ON -DCMAKE_PREFIX_PATH="$sfml" -DCMAKE_INSTALL_PREFIX=/usr -DTARVENNIX_TESTS=OFF \
-    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
+  TARVENNIX_SFML_PREFIX=$(tools/linux/build_static_sfml.sh "$arch")
+  export TARVENNIX_SFML_PREFIX
+  step "configure the portable $arch build" cmake --preset "portable-$arch"
   step "build the portable $arch build" cmake --build "$build" -j "$(nproc)" \
     --target tarvennix tarvennix-sim tarvennix_documents
   step "make the $arch Debian package" cpack --config "$build/CPackConfig.cmake" -B "$work/cpack-$arch"
@@ -71,7 +69,7 @@ portable() {
     -e "s/@GLIBCXX_VERSION@/$glibcxx/g" packaging/linux/README.in > "$folder/README"
   cp LICENSE "$folder/LICENSE"
   cp packaging/tarvennix.desktop packaging/tarvennix.svg "$folder/"
-  step "gather the $arch third-party notices" packaging/linux/third_party_notices.sh "$sfml" \
+  step "gather the $arch third-party notices" packaging/linux/third_party_notices.sh "$TARVENNIX_SFML_PREFIX" \
     "$folder/THIRD-PARTY-NOTICES"
   step "make the $arch tarball" tar -C "$work/tar-$arch" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$stamp" -czf "$work/out/tarvennix-$version-linux-$processor.tar.gz" "tarvennix-$version"

@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include "display/look.h"
-
 namespace {
 // Half the client area's width at creation: at that width the picture
 // follows the cursor exactly.
-constexpr float kPanReference = GameWindow::kWidth / 2.0f;
+constexpr float kPanReference = WindowShell::kWidth / 2.0f;
 }  // namespace
 
 void WheelZoom(CameraView& view, int delta) {

@@ -1,32 +1,14 @@
 #pragma once
 
-#include "display/game_window.h"
+#include "display/camera_controls.h"
+#include "display/window_contract.h"
 #include "geometry/planet_disc.h"
 #include "geometry/vector2.h"
 #include "simulation/planet_table.h"
 
 // The frame as the run loop sees it, the same in every edition: each
-// edition's display defines these (editions/desktop/frame_desktop.cpp over SFML and OpenGL on the
-// desktop, web/frame_web.cpp over WebGL in the browser).
-
-// The one 2-D view. The visible rectangle is center +- halfSize, y downward,
-// mapped onto the whole client area at its current size by every draw. The two
-// half-sizes are always equal; a negative half-size mirrors the picture.
-struct CameraView {
-  // The window's own area at creation, (0, 0)-(kWidth, kHeight).
-  Vector2f center{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
-  Vector2f halfSize{GameWindow::kWidth / 2.0f, GameWindow::kHeight / 2.0f};
-};
-
-// Puts the view back on the window's own area, the rectangle (0, 0)-(kWidth,
-// kHeight): its centre and half-size worked out from the rectangle's edges.
-inline void ResetView(CameraView& view) {
-  const float left = 0.0f, top = 0.0f;
-  const float right = static_cast<float>(GameWindow::kWidth),
-              bottom = static_cast<float>(GameWindow::kHeight);
-  view.center = Vector2f((left + right) * 0.5f, (top + bottom) * 0.5f);
-  view.halfSize = Vector2f((right - left) * 0.5f, (bottom - top) * 0.5f);
-}
+// edition defines these (editions/desktop/frame_desktop.cpp over SFML and
+// OpenGL, editions/web/frame_web.cpp over WebGL in the browser).
 
 // Where DrawFrame gathers the fans of the discs in view, each moved to its
 // disc's place, to hand them to OpenGL in one call. Rebuilt by every frame

@@ -13,6 +13,3 @@ constexpr Rgba kDiscColour{0, 0, 0, 255};
 constexpr Rgba kBackground{255, 255, 255, 255};
 // The two presentations that start a run.
 constexpr Rgba kStartGrey{100, 100, 100, 255};
-// A wheel movement of delta notches divides the view's half-size by
-// delta / kZoomStepDivisor + 1: 1.1 a notch forward, 0.9 a notch back.
-constexpr double kZoomStepDivisor = 10.0;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "simulation/planet_table.h"
+#include "simulation/run_settings.h"
 
 // The five questions of a run, each written again until its answer is in
 // range: the number of planets goes straight into table.count, the rest into

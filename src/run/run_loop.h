@@ -5,9 +5,10 @@
 
 #include "display/camera_controls.h"
 #include "display/frame.h"
-#include "display/game_window.h"
+#include "editions/game_window.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/planet_table.h"
+#include "simulation/run_settings.h"
 
 // Everything the program keeps: made once in main, reused by every run.
 struct ProgramState {

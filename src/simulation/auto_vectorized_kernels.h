@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/merge_screen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the simulation sees of the program's window: its FrameTime. Each
-// edition's window (display/game_window.h: SFML's on the desktop, the
+// edition's window (display/window_contract.h: SFML's on the desktop, the
 // page's canvas in the browser) derives from it and sets the time at every
 // presentation, so a planet bound to the window reads it with no display
 // library in sight. A driver with no window steps the table on a clock of

@@ -122,7 +122,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/pair_formulas.h"
 
 namespace {

@@ -26,7 +26,7 @@
 // too.
 #include <cstdint>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/pair_formulas.h"
 

@@ -1,6 +1,6 @@
 #include "simulation/gravity_pass.h"
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/range_proof.h"
@@ -91,14 +91,4 @@ bool GravityPassIfNothingMerges(PlanetTable& table, const RunSettings& settings,
   if (!fast.runs || !kernels.pullAllPairs(kernels, c, n, G, true, fast.splitChains)) return false;
   HandBack(table, c);
   return true;
-}
-
-void MovePass(PlanetTable& table) {
-  for (int i = 0; i < table.count; ++i) {
-    MiniPlanet& planet = table.planets[i];
-    const double t = planet.window->FrameTime();
-    planet.position.x = static_cast<float>(planet.position.x + t * planet.vx);
-    planet.position.y = static_cast<float>(planet.position.y + t * planet.vy);
-    table.discs[i].setPosition(planet.position);
-  }
 }

@@ -51,7 +51,7 @@ struct PhysicsKernels {
                          double B, float* ax, float* ay, float* bx, float* by);
   void (*pullHigherPlanets)(const float* t, const float* bx, const float* by, int from, int n, float* vx,
                             float* vy);
-  // The fast path for frames PullsStayInRange holds (gravity_columns.h), or
+  // The fast path for frames PullsStayInRange holds (range_proof.h), or
   // null where the path has none and every frame takes the general path;
   // a block it leaves to the general path runs the loops of row, the row it
   // is called through. And the bounds of the columns that the range proof

@@ -2,7 +2,7 @@
 // loops (built for the processor's own vector unit there), and the fast
 // path of gravity_fast_path.h built over
 // the layer's NEON definitions (gravity_kernel_neon.cpp).
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/range_proof.h"
 

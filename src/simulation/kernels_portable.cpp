@@ -2,7 +2,7 @@
 // baseline's loops, and the fast path of
 // gravity_fast_path.h built over the layer's plain C++ definitions
 // (gravity_kernel_portable.cpp).
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/range_proof.h"
 

@@ -3,7 +3,7 @@
 // baseline is built for there), and the fast path of
 // gravity_fast_path.h built over the layer's SSE2 definitions
 // (gravity_kernel_sse2.cpp).
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/range_proof.h"
 

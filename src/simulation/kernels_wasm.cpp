@@ -3,7 +3,7 @@
 // simulation is there), and the fast path of
 // gravity_fast_path.h built over the layer's wasm definitions
 // (gravity_kernel_wasm.cpp).
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/range_proof.h"
 

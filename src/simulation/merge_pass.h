@@ -2,6 +2,7 @@
 
 #include "simulation/pair_formulas.h"
 #include "simulation/planet_table.h"
+#include "simulation/run_settings.h"
 
 struct PhysicsWorkspace;
 

@@ -2,6 +2,7 @@
 
 #include "simulation/gravity_pass.h"
 #include "simulation/merge_pass.h"
+#include "simulation/move_pass.h"
 
 void StepPhysics(PlanetTable& table, const RunSettings& settings, PhysicsWorkspace& work) {
   // Most frames merge nothing; the gravity pass can tell, and then the merge

@@ -2,6 +2,7 @@
 
 #include "simulation/physics_workspace.h"
 #include "simulation/planet_table.h"
+#include "simulation/run_settings.h"
 
 // One frame's physics, in the order the frame loop runs it: MergePass, then
 // GravityPass, then MovePass. A frame in which no pair overlaps merges

@@ -42,14 +42,6 @@ struct PlanetTable {
   int count = kMaxPlanets;
 };
 
-// The four values each dialogue sets.
-struct RunSettings {
-  float G = 0.0f;             // 100 .. 100000
-  float initialSpeed = 0.0f;  // 0 .. 200, each starting velocity component
-  float baseRadius = 0.0f;    // 1 .. 10, view units
-  float displayScale = 0.0f;  // 1 .. 10, drawn radius / radius
-};
-
 // Removes slot l (0 <= l < count, count >= 2) by moving the last live planet
 // into it, in all three columns. Only that planet changes its slot number.
 void RemovePlanet(PlanetTable& table, int l);

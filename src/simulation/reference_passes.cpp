@@ -1,6 +1,7 @@
 #include "simulation/reference_passes.h"
 
 #include "simulation/gravity_pass.h"
+#include "simulation/move_pass.h"
 #include "simulation/pair_formulas.h"
 
 void ReferenceMergePass(PlanetTable& table, const RunSettings& settings) {

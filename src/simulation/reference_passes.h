@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulation/planet_table.h"
+#include "simulation/run_settings.h"
 
 // The merge and gravity passes written the plain way: one pair at a time, in
 // slot order, with the formulas of pair_formulas.h as they stand. The program

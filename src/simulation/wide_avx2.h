@@ -12,7 +12,7 @@
 
 #include <immintrin.h>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 
 #define TARVENNIX_WIDE __attribute__((target("avx2,fma")))
 

@@ -17,7 +17,7 @@
 
 #include <arm_neon.h>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 
 #define TARVENNIX_WIDE
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 
 #define TARVENNIX_WIDE
 

@@ -16,7 +16,7 @@
 
 #include <emmintrin.h>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 
 #define TARVENNIX_WIDE
 

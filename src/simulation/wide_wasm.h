@@ -15,7 +15,7 @@
 
 #include <wasm_simd128.h>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 
 #define TARVENNIX_WIDE
 

@@ -14,7 +14,9 @@
 #include "display/frame.h"
 #include "display/look.h"
 #include "display/platform.h"
+#include "editions/desktop/game_window_desktop.h"
 #include "simulation/gravity_pass.h"
+#include "simulation/move_pass.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"
 

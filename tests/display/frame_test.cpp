@@ -4,6 +4,7 @@
 
 #include "display/window_fixture.h"
 #include "simulation/gravity_pass.h"
+#include "simulation/move_pass.h"
 
 namespace {
 

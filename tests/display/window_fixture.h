@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/frame.h"
+#include "editions/desktop/game_window_desktop.h"
 #include "support/x11_harness.h"
 
 // A real window on the test's X server, opened as a run opens it.

@@ -12,6 +12,7 @@
 #include "simulation/gravity_pass.h"
 #include "simulation/kernel_paths.h"
 #include "simulation/merge_pass.h"
+#include "simulation/move_pass.h"
 #include "simulation/physics_step.h"
 #include "simulation/random.h"
 #include "simulation/reference_passes.h"

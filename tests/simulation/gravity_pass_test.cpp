@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "simulation/merge_pass.h"
+#include "simulation/move_pass.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/table_fixture.h"
 

@@ -6,6 +6,7 @@
 
 #include "simulation/gravity_pass.h"
 #include "simulation/merge_pass.h"
+#include "simulation/move_pass.h"
 #include "simulation/physics_workspace.h"
 #include "simulation/table_fixture.h"
 

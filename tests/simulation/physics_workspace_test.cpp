@@ -15,6 +15,7 @@
 #include "simulation/kernel_paths.h"
 #include "simulation/merge_pass.h"
 #include "simulation/physics_step.h"
+#include "simulation/range_proof.h"
 #include "simulation/reference_passes.h"
 #include "simulation/table_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <tuple>
 
-#include "simulation/gravity_columns.h"
+#include "simulation/gravity_paths.h"
 #include "simulation/kernel_paths.h"
 #include "simulation/kernel_table.h"
 #include "simulation/pair_formulas.h"

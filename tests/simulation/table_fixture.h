@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "display/frame.h"
+#include "editions/game_window.h"
 #include "simulation/planet_table.h"
 
 struct PlanetSpec {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/frame.h"
+#include "editions/game_window.h"
 #include "simulation/kernel_table.h"
 #include "simulation/random.h"
 #include "simulation/scatter.h"

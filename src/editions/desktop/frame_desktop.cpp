@@ -1,13 +1,13 @@
-#include "display/frame.h"
-
 #include <SFML/Graphics/Vertex.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/OpenGL.hpp>
 #include <algorithm>
 #include <cmath>
 
+#include "display/frame.h"
 #include "display/in_view.h"
 #include "display/look.h"
+#include "editions/desktop/game_window_desktop.h"
 
 namespace {
 sf::Color Colour(Rgba c) { return sf::Color(c.r, c.g, c.b, c.a); }

@@ -1,4 +1,4 @@
-#include "display/game_window.h"
+#include "editions/desktop/game_window_desktop.h"
 
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>

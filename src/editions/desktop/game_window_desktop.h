@@ -1,6 +1,6 @@
 #pragma once
 
-// The desktop's window, over SFML 2.5: display/game_window.h includes it
+// The desktop's window, over SFML 2.5: editions/game_window.h includes it
 // for every build but the browser's (editions/web/game_window_web.h).
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -8,25 +8,16 @@
 #include <SFML/Window/Context.hpp>
 #include <optional>
 
-#include "display/window_event.h"
+#include "display/window_contract.h"
 #include "geometry/planet_disc.h"
-#include "geometry/vector2.h"
-#include "simulation/frame_clock.h"
 
 // The program's one window object. It lives for the whole program; each run
 // puts an on-screen window up with Open() and takes it down with Close().
 // The SFML window is made on the first Open(), so a window object that is
 // never opened needs no display at all. SFML's MouseWheelMoved, its second
 // report of a notch, never reaches the queue.
-class GameWindow : public FrameClock {
+class GameWindow : public WindowShell {
  public:
-  static constexpr unsigned kWidth = 600;
-  static constexpr unsigned kHeight = 600;
-
-  GameWindow() = default;
-  GameWindow(const GameWindow&) = delete;
-  GameWindow& operator=(const GameWindow&) = delete;
-
   // Creates the on-screen window centred on the desktop, restarts the frame
   // clock and sets FrameTime to 0. The event queue and MousePosition stay.
   void Open();
@@ -42,9 +33,6 @@ class GameWindow : public FrameClock {
   // Oldest pending event; fetches the system's messages first when the queue
   // is empty and the window is open. False when nothing is pending.
   bool PollEvent(WindowEvent& event);
-  // Latest cursor position over the client area, set as mouse moves are
-  // fetched (not when their events are taken from the queue).
-  Vector2i MousePosition() const { return mousePosition_; }
 
   // The SFML window to clear and draw on; only valid after the first Open().
   sf::RenderWindow& Target() { return *window_; }
@@ -60,10 +48,8 @@ class GameWindow : public FrameClock {
   std::optional<sf::RenderWindow> window_;
   sf::GlFunctionPointer multiDrawArrays_ = nullptr;
   sf::Clock frameClock_;
-  Vector2i mousePosition_{0, 0};
-
-  WindowEventQueue queue_;  // translated events, oldest first
 };
+static_assert(MeetsWindowContract<GameWindow>());
 
 // Draws one disc by itself through the target's current view: SFML's own
 // draw of its placed fan, in the disc colour. What DrawFrame does for each

@@ -16,6 +16,7 @@
 #include "display/frame.h"
 #include "display/in_view.h"
 #include "display/look.h"
+#include "editions/web/game_window_web.h"
 
 namespace {
 

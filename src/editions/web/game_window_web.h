@@ -1,6 +1,6 @@
 #pragma once
 
-// The browser's window: display/game_window.h includes it for the web build
+// The browser's window: editions/game_window.h includes it for the web build
 // (emscripten), in place of the desktop's over SFML. The page (src/editions/web/page/page.js)
 // holds the window's frame, titled "Tarvennix" with its close button, around
 // a square canvas (600 CSS pixels a side, less on a smaller screen) that
@@ -9,9 +9,7 @@
 // window events and presents by yielding to the browser until its next
 // animation frame, so the program's one frame loop stays one loop (the
 // build uses ASYNCIFY).
-#include "display/window_event.h"
-#include "geometry/vector2.h"
-#include "simulation/frame_clock.h"
+#include "display/window_contract.h"
 
 // The WebGL objects that draw the discs, made once with the canvas's
 // drawing context, on the first Open().
@@ -26,18 +24,11 @@ struct DiscPipeline {
 
 // The program's one window object. It lives for the whole program; each run
 // puts the frame up with Open() and takes it down with Close().
-class GameWindow : public FrameClock {
+// The client area (WindowShell's kWidth x kHeight) is in the units the
+// page gives positions in: the canvas shows it whole, at whatever size the
+// page gives it, with as many device pixels as the screen has under it.
+class GameWindow : public WindowShell {
  public:
-  // The client area, in the units the page gives positions in: the canvas
-  // shows it whole, at whatever size the page gives it, with as many device
-  // pixels as the screen has under it.
-  static constexpr unsigned kWidth = 600;
-  static constexpr unsigned kHeight = 600;
-
-  GameWindow() = default;
-  GameWindow(const GameWindow&) = delete;
-  GameWindow& operator=(const GameWindow&) = delete;
-
   // Shows the frame, makes the canvas's drawing context on the first call,
   // restarts the frame clock and sets FrameTime to 0. The event queue and
   // MousePosition stay.
@@ -55,10 +46,9 @@ class GameWindow : public FrameClock {
   // Oldest pending event; fetches the page's events first when the queue is
   // empty and the window is open. False when nothing is pending.
   bool PollEvent(WindowEvent& event);
-  // Latest cursor (or finger) position in the client area's units (0 to 600
-  // across the canvas, however large it is shown), set as its moves are
-  // fetched.
-  Vector2i MousePosition() const { return mousePosition_; }
+  // MousePosition (WindowShell's) is the cursor's or a finger's, in the
+  // client area's units (0 to 600 across the canvas, however large it is
+  // shown).
 
   // The drawing buffer's size in device pixels (600 x 600 times the
   // screen's density); valid after the first Open().
@@ -74,7 +64,5 @@ class GameWindow : public FrameClock {
   int context_ = 0;  // the canvas's WebGL context, made once
   DiscPipeline pipeline_;
   double frameStart_ = 0.0;  // milliseconds, the page's monotonic clock
-  Vector2i mousePosition_{0, 0};
-
-  WindowEventQueue queue_;  // translated events, oldest first
 };
+static_assert(MeetsWindowContract<GameWindow>());
