@@ -17,6 +17,8 @@
 #include "simulation/auto_vectorized_kernels.h"
 #include "simulation/kernel_table.h"
 #include "simulation/wide_avx2.h"
+#define TARVENNIX_WIDE_LAYER wide_avx2
+#define TARVENNIX_WIDE TARVENNIX_WIDE_AVX2
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 

@@ -8,6 +8,8 @@
 // this row and its test-only row under qemu.
 // clang-format off
 #include "simulation/wide_neon.h"
+#define TARVENNIX_WIDE_LAYER wide_neon
+#define TARVENNIX_WIDE TARVENNIX_WIDE_NEON
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 

@@ -12,6 +12,8 @@
 // cases on it, compared byte for byte with the native driver's.
 // clang-format off
 #include "simulation/wide_portable.h"
+#define TARVENNIX_WIDE_LAYER wide_portable
+#define TARVENNIX_WIDE TARVENNIX_WIDE_PORTABLE
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 

@@ -8,6 +8,8 @@
 // this row and its test-only row, on every x86-64 processor.
 // clang-format off
 #include "simulation/wide_sse2.h"
+#define TARVENNIX_WIDE_LAYER wide_sse2
+#define TARVENNIX_WIDE TARVENNIX_WIDE_SSE2
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 

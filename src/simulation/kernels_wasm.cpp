@@ -11,6 +11,8 @@
 // native driver's.
 // clang-format off
 #include "simulation/wide_wasm.h"
+#define TARVENNIX_WIDE_LAYER wide_wasm
+#define TARVENNIX_WIDE TARVENNIX_WIDE_WASM
 #include "simulation/gravity_fast_path.h"
 // clang-format on
 
