@@ -287,19 +287,20 @@ TARVENNIX_WIDE inline Masks Overlapping(const Rows& ri, Vector rj, const Rows& s
 // A ring of four masks, one for each column of the pipeline's steps. Where
 // a mask is a vector, in memory: the loop's registers are full, and the
 // compiler allocates them best with the ring kept out of them.
-template <bool kVectorMasks = std::is_same_v<Mask, Vector>>
-struct MaskRingOf {
+template <class M>
+struct VectorMaskRing {
   alignas(64) double lanes[4][kLanes] = {};
-  TARVENNIX_WIDE void Put(int slot, Mask m) { Store(lanes[slot], m); }
-  TARVENNIX_WIDE Mask Get(int slot) const { return Load(lanes[slot]); }
+  TARVENNIX_WIDE void Put(int slot, M m) { Store(lanes[slot], m); }
+  TARVENNIX_WIDE M Get(int slot) const { return Load(lanes[slot]); }
 };
-template <>
-struct MaskRingOf<false> {
-  Mask masks[4] = {};
-  TARVENNIX_WIDE void Put(int slot, Mask m) { masks[slot] = m; }
-  TARVENNIX_WIDE Mask Get(int slot) const { return masks[slot]; }
+template <class M>
+struct MaskRegisterRing {
+  M masks[4] = {};
+  TARVENNIX_WIDE void Put(int slot, M m) { masks[slot] = m; }
+  TARVENNIX_WIDE M Get(int slot) const { return masks[slot]; }
 };
-using MaskRing = MaskRingOf<>;
+using MaskRing =
+    std::conditional_t<std::is_same_v<Mask, Vector>, VectorMaskRing<Mask>, MaskRegisterRing<Mask>>;
 // The rows of those, a bit each.
 TARVENNIX_WIDE inline unsigned RowBits(const Masks& lanes) {
   unsigned bits = 0;

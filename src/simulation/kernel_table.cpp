@@ -5,6 +5,10 @@
 #include "simulation/gravity_paths.h"
 #include "simulation/range_proof.h"
 
+#if defined(TARVENNIX_X86_KERNELS)
+#include <cpuid.h>
+#endif
+
 
 namespace {
 
@@ -31,6 +35,23 @@ constexpr bool kPortableChosen = true;
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+// AVX-512 F, VL, DQ and BW (CPUID leaf 7), with the system saving the
+// opmask and zmm registers across its switches (XGETBV's XCR0: the x87,
+// SSE and AVX state, the opmasks, the upper halves of zmm0 .. 15 and
+// zmm16 .. 31). A processor may have the instructions while the system
+// does not save their registers; then they must not be used.
+bool HasAvx512() {
+  if (!HasAvx2()) return false;
+  unsigned a, b, c, d;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  constexpr unsigned kFeatures = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW | bit_AVX512VL;
+  if ((b & kFeatures) != kFeatures) return false;
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kSaved = 0xE7;  // x87, SSE, AVX, opmask, ZMM_Hi256, Hi16_ZMM
+  return (low & kSaved) == kSaved;
 }
 #endif
 

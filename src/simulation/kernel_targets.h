@@ -43,6 +43,7 @@
 #define TARVENNIX_KERNEL_TARGETS(TARGET)                                                           \
   TARGET(Sse2, sse2, X86, Always, true, Baseline, BoundsOfColumns, NoSplit)                        \
   TARGET(Avx2, avx2, X86, HasAvx2, true, Avx2, ColumnBoundsAvx2, Split)                            \
+  TARGET(Avx512, avx512, X86, HasAvx512, true, Avx2, ColumnBoundsAvx2, Split)                      \
   TARGET(Neon, neon, Arm64, Always, true, Baseline, BoundsOfColumns, NoSplit)                      \
   TARGET(Portable, portable, Everywhere, Always, kPortableChosen, Baseline, BoundsOfColumns, NoSplit) \
   TARGET(Wasm, wasm, WasmSimd, Always, true, Baseline, BoundsOfColumns, NoSplit)
