@@ -1,8 +1,9 @@
 // The gravity pass's fast path, written once over the wide-vector layer and
-// built once per target (gravity_kernel_avx2.cpp, gravity_kernel_sse2.cpp,
-// gravity_kernel_neon.cpp, gravity_kernel_wasm.cpp in the browser's edition,
-// and gravity_kernel_portable.cpp in plain C++ everywhere, each including
-// its layer, wide_<target>.h, then this file): every pair's pull, and the
+// built once per target of the list (kernel_targets.h), by the target's
+// file kernels_<target>.cpp (kernels_avx2.cpp, kernels_avx512.cpp,
+// kernels_sse2.cpp, kernels_neon.cpp, kernels_wasm.cpp in the browser's
+// edition, kernels_portable.cpp in plain C++ everywhere), each including
+// its layer, wide_<target>.h, then this file: every pair's pull, and the
 // velocity chains they feed, in vector registers.
 //
 // What it computes. For every pair (i, j > i) the four single-precision
@@ -12,8 +13,9 @@
 // the planets above it, column by column.
 //
 // How. The rows are taken eight at a time, in passes of the layer's
-// kPassQuads fours (one pass of eight on AVX2, wasm and the portable layer,
-// two of four on SSE2 and NEON).
+// kPassVectors vectors of kLanes (one pass of eight: one vector of eight on
+// AVX-512, two of four on AVX2, wasm and the portable layer; two passes of
+// one four on SSE2 and NEON).
 // Within a block, the pulls of the pairs among its own eight planets (a
 // triangle of 28) are taken as a step of eight columns, like the rest, and
 // then applied eight planets at a time, each planet's in pair order (one by
@@ -23,7 +25,7 @@
 // chains run side by side in registers. The pulls on the column planets are
 // turned (4 x 4 transposes) four columns at a time, as they are made or, on
 // NEON, once the last pass is done (kTurnAfterPass), so that each higher
-// planet then takes the block's eight pulls in row order, kHigherQuads fours
+// planet then takes the block's eight pulls in row order, kHigherVectors vectors
 // at a time. A column's steps are spread over four steps
 // of the loop (squares, square roots, division, pulls), so that the divider
 // is fed with inputs that are ready; on AVX2 its pulls are applied before
@@ -90,28 +92,31 @@
 // pairs; merging frames; thousands of scattered and clustered planets over
 // many frames.
 //
-// The layer. Each target's header (wide_avx2.h, wide_sse2.h, wide_neon.h,
-// wide_wasm.h, wide_portable.h) defines, in
-// namespace wide, TARVENNIX_WIDE (the target attribute every function here
-// carries), and:
-// - kPassQuads: the rows of a pass, in fours; kSplitRounds: whether
-//   RoundToFloat is the split (and so differs from ConvertToFloat for sums
-//   below the normal floats); kApplyBeforeCheck: whether a column's pulls go
-//   into the chains before its check is known (keeping the velocities as
-//   they were, for the rare column whose check is set) or after;
-//   kTurnAfterPass: whether the rectangle's columns are turned in a loop of
-//   their own after its last pass, or in that pass four by four as they are
-//   made;
-// - Quad, four doubles, and Floats, four floats, with loads and stores
-//   (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd (a * b + c,
-//   only ever called where a * b is exact), NegMulAdd (c - a * b, the
-//   same), Negate, Greater, Or, Select (masks are all ones in a lane),
-//   LaneBits (a bit per lane), ConvertToFloat and RoundToFloat (and
-//   RoundBothToFloat, two chains' sums side by side), StoreTransposed (a
-//   4 x 4 transpose stored as four rows of four);
-// - kHigherQuads: the fours of higher planets whose chains run side by side;
+// The layer. Each target's header (wide_avx2.h, wide_avx512.h, wide_sse2.h,
+// wide_neon.h, wide_wasm.h, wide_portable.h) defines, in a namespace of its
+// own (wide_<target>), with its target attribute TARVENNIX_WIDE_<TARGET>
+// (the target's file names both to this file as TARVENNIX_WIDE_LAYER and
+// TARVENNIX_WIDE, which every function here carries):
+// - kLanes: the doubles of a vector (four, or eight on AVX-512); kPassVectors:
+//   the vectors of a pass's rows; kSplitRounds: whether RoundToFloat is the
+//   split (and so differs from ConvertToFloat for sums below the normal
+//   floats); kApplyBeforeCheck: whether a column's pulls go into the chains
+//   before its check is known (keeping the velocities as they were, for the
+//   rare column whose check is set) or after; kTurnAfterPass: whether the
+//   rectangle's columns are turned in a loop of their own after its last
+//   pass, or in that pass kLanes by kLanes as they are made;
+// - Vector, kLanes doubles, Floats, kLanes floats, and Mask (a vector whose
+//   lanes are all ones or zeros, or a register of a bit per lane), with
+//   loads and stores (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd
+//   (a * b + c, only ever called where a * b is exact), NegMulAdd (c - a * b,
+//   the same), Negate, Greater (a Mask), Or, Select, LaneBits (a bit per
+//   lane), ConvertToFloat and RoundToFloat (and RoundBothToFloat, two
+//   chains' sums side by side), StoreTransposed (a kLanes x kLanes transpose
+//   stored row after row);
+// - kHigherVectors: the vectors of higher planets whose chains run side by side;
 // - Near, HalfwayCheck of a pass's four pulls, with AnyNearOrSet and
 //   NearRows (a bit per row of the pass).
+// tests/simulation/wide_layer_test.cpp checks each of these on every layer.
 // Not a header to include anywhere else.
 #pragma once
 
