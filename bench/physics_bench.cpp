@@ -63,15 +63,17 @@ GameWindow window;
 PhysicsWorkspace physics;
 const RunSettings kSettings{1000.0f, 0.0f, 1.0f, 2.0f};
 
-// The plain pair loops, the program's passes, the program's passes on the
-// SSE2 path (what an x86-64 processor without AVX2 runs) and on the baseline
+// The plain pair loops, the program's passes (on AVX-512 where the processor
+// has it), the program's passes on the AVX2 path, on the SSE2 path (what an x86-64 processor without AVX2 runs) and on the baseline
 // kernels (what a processor that is neither x86-64 nor aarch64 runs), and on
 // the AVX2 path with one of its specialisations left out (kernel_table.h), to
 // show what each gains.
-enum class Build { Plain, Fast, FastSse2, FastBaseline, ByConversion, NoOwnBlock };
+enum class Build { Plain, Fast, FastAvx2, FastSse2, FastBaseline, ByConversion, NoOwnBlock };
 
 constexpr KernelPath PathOf(Build build) {
   switch (build) {
+    case Build::FastAvx2:
+      return KernelPath::Avx2;
     case Build::FastSse2:
       return KernelPath::Sse2;
     case Build::FastBaseline:
@@ -90,6 +92,11 @@ template <Build kBuild>
 bool UsePath(benchmark::State& state) {
   const PhysicsKernels* kernels =
       kBuild == Build::Plain || kBuild == Build::Fast ? &ProcessorKernels() : KernelsFor(PathOf(kBuild));
+  // A specialisation left out of the processor's own row: AVX-512's where it runs.
+  if (kBuild == Build::ByConversion && KernelPathRuns(KernelPath::Avx512ByConversion))
+    kernels = KernelsFor(KernelPath::Avx512ByConversion);
+  if (kBuild == Build::NoOwnBlock && KernelPathRuns(KernelPath::Avx512NoOwnBlock))
+    kernels = KernelsFor(KernelPath::Avx512NoOwnBlock);
   physics.kernels = kernels != nullptr ? kernels : &ProcessorKernels();
   if (kernels == nullptr) state.SkipWithError("no such kernel path here");
   return kernels != nullptr;
@@ -195,6 +202,10 @@ BENCHMARK_TEMPLATE(RealRun, Build::Fast)
     ->Name("real_run/fast")
     ->ArgsProduct({{3, 7}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(RealRun, Build::FastAvx2)
+    ->Name("real_run/fast_avx2")
+    ->ArgsProduct({{3, 7}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(RealRun, Build::FastSse2)
     ->Name("real_run/fast_sse2")
     ->ArgsProduct({{3, 7}, {0, 1}})
@@ -209,6 +220,10 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Plain)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast)
     ->Name("frame/fast")
+    ->DenseRange(100, 1000, 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastAvx2)
+    ->Name("frame/fast_avx2")
     ->DenseRange(100, 1000, 100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::FastSse2)
@@ -227,6 +242,10 @@ BENCHMARK_TEMPLATE(SpreadFrame, Build::Fast, true)
     ->Name("mixed_mass_frame/fast")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(SpreadFrame, Build::FastAvx2, true)
+    ->Name("mixed_mass_frame/fast_avx2")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(SpreadFrame, Build::FastSse2, true)
     ->Name("mixed_mass_frame/fast_sse2")
     ->Arg(1000)
@@ -241,6 +260,10 @@ BENCHMARK_TEMPLATE(MergingFrame, Build::Plain)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::Fast)
     ->Name("merging_frame/fast")
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MergingFrame, Build::FastAvx2)
+    ->Name("merging_frame/fast_avx2")
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MergingFrame, Build::FastSse2)

@@ -1,7 +1,7 @@
 // Runs the benchmarks, then prints, for every "X/plain" and "X/fast" pair
 // measured in this run, how many times faster the fast one was (and the
-// same for "X/fast_sse2" and "X/fast_baseline", the fast passes on the SSE2
-// path and on the baseline kernels). The machine
+// same for "X/fast_avx2", "X/fast_sse2" and "X/fast_baseline", the fast
+// passes on the AVX2 and SSE2 paths and on the baseline kernels). The machine
 // may be shared: run with --benchmark_repetitions=5 to compare medians.
 #include <benchmark/benchmark.h>
 
@@ -25,8 +25,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %12s %12s %8s %14s %8s %14s %8s\n", "benchmark", "plain", "fast", "ratio",
-                "fast_sse2", "ratio", "fast_baseline", "ratio");
+    std::printf("\n%-28s %12s %12s %8s %14s %8s %14s %8s %14s %8s\n", "benchmark", "plain", "fast", "ratio",
+                "fast_avx2", "ratio", "fast_sse2", "ratio", "fast_baseline", "ratio");
     for (const auto& [name, plain] : times_) {
       const std::size_t at = name.find("/plain");
       if (at == std::string::npos) continue;
@@ -34,11 +34,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto found = times_.find(name.substr(0, at) + "/" + build + name.substr(at + 6));
         return found == times_.end() ? 0.0 : found->second;
       };
-      const double fast = variant("fast"), sse2 = variant("fast_sse2"), baseline = variant("fast_baseline");
+      const double fast = variant("fast"), avx2 = variant("fast_avx2"), sse2 = variant("fast_sse2"),
+                   baseline = variant("fast_baseline");
       if (fast == 0.0) continue;
       std::printf("%-28s %10.1f us %10.1f us %7.1fx", (name.substr(0, at) + name.substr(at + 6)).c_str(),
                   plain, fast, plain / fast);
-      for (const double other : {sse2, baseline}) {
+      for (const double other : {avx2, sse2, baseline}) {
         if (other != 0.0) {
           std::printf(" %12.1f us %7.1fx", other, plain / other);
         } else {

@@ -9,6 +9,7 @@ set(TARVENNIX_UNIT_TEST_SOURCES
   simulation/physics_examples_test.cpp
   simulation/fast_passes_test.cpp
   simulation/gravity_kernel_test.cpp
+  simulation/wide_layer_test.cpp
   simulation/gravity_pass_test.cpp
   simulation/fused_arithmetic_test.cpp
   simulation/golden_run_test.cpp

@@ -1,8 +1,9 @@
 // The gravity pass's fast path, written once over the wide-vector layer and
-// built once per target (gravity_kernel_avx2.cpp, gravity_kernel_sse2.cpp,
-// gravity_kernel_neon.cpp, gravity_kernel_wasm.cpp in the browser's edition,
-// and gravity_kernel_portable.cpp in plain C++ everywhere, each including
-// its layer, wide_<target>.h, then this file): every pair's pull, and the
+// built once per target of the list (kernel_targets.h), by the target's
+// file kernels_<target>.cpp (kernels_avx2.cpp, kernels_avx512.cpp,
+// kernels_sse2.cpp, kernels_neon.cpp, kernels_wasm.cpp in the browser's
+// edition, kernels_portable.cpp in plain C++ everywhere), each including
+// its layer, wide_<target>.h, then this file: every pair's pull, and the
 // velocity chains they feed, in vector registers.
 //
 // What it computes. For every pair (i, j > i) the four single-precision
@@ -12,8 +13,9 @@
 // the planets above it, column by column.
 //
 // How. The rows are taken eight at a time, in passes of the layer's
-// kPassQuads fours (one pass of eight on AVX2, wasm and the portable layer,
-// two of four on SSE2 and NEON).
+// kPassVectors vectors of kLanes (one pass of eight: one vector of eight on
+// AVX-512, two of four on AVX2, wasm and the portable layer; two passes of
+// one four on SSE2 and NEON).
 // Within a block, the pulls of the pairs among its own eight planets (a
 // triangle of 28) are taken as a step of eight columns, like the rest, and
 // then applied eight planets at a time, each planet's in pair order (one by
@@ -23,7 +25,7 @@
 // chains run side by side in registers. The pulls on the column planets are
 // turned (4 x 4 transposes) four columns at a time, as they are made or, on
 // NEON, once the last pass is done (kTurnAfterPass), so that each higher
-// planet then takes the block's eight pulls in row order, kHigherQuads fours
+// planet then takes the block's eight pulls in row order, kHigherVectors vectors
 // at a time. A column's steps are spread over four steps
 // of the loop (squares, square roots, division, pulls), so that the divider
 // is fed with inputs that are ready; on AVX2 its pulls are applied before
@@ -90,33 +92,36 @@
 // pairs; merging frames; thousands of scattered and clustered planets over
 // many frames.
 //
-// The layer. Each target's header (wide_avx2.h, wide_sse2.h, wide_neon.h,
-// wide_wasm.h, wide_portable.h) defines, in
-// namespace wide, TARVENNIX_WIDE (the target attribute every function here
-// carries), and:
-// - kPassQuads: the rows of a pass, in fours; kSplitRounds: whether
-//   RoundToFloat is the split (and so differs from ConvertToFloat for sums
-//   below the normal floats); kApplyBeforeCheck: whether a column's pulls go
-//   into the chains before its check is known (keeping the velocities as
-//   they were, for the rare column whose check is set) or after;
-//   kTurnAfterPass: whether the rectangle's columns are turned in a loop of
-//   their own after its last pass, or in that pass four by four as they are
-//   made;
-// - Quad, four doubles, and Floats, four floats, with loads and stores
-//   (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd (a * b + c,
-//   only ever called where a * b is exact), NegMulAdd (c - a * b, the
-//   same), Negate, Greater, Or, Select (masks are all ones in a lane),
-//   LaneBits (a bit per lane), ConvertToFloat and RoundToFloat (and
-//   RoundBothToFloat, two chains' sums side by side), StoreTransposed (a
-//   4 x 4 transpose stored as four rows of four);
-// - kHigherQuads: the fours of higher planets whose chains run side by side;
+// The layer. Each target's header (wide_avx2.h, wide_avx512.h, wide_sse2.h,
+// wide_neon.h, wide_wasm.h, wide_portable.h) defines, in a namespace of its
+// own (wide_<target>), with its target attribute TARVENNIX_WIDE_<TARGET>
+// (the target's file names both to this file as TARVENNIX_WIDE_LAYER and
+// TARVENNIX_WIDE, which every function here carries):
+// - kLanes: the doubles of a vector (four, or eight on AVX-512); kPassVectors:
+//   the vectors of a pass's rows; kSplitRounds: whether RoundToFloat is the
+//   split (and so differs from ConvertToFloat for sums below the normal
+//   floats); kApplyBeforeCheck: whether a column's pulls go into the chains
+//   before its check is known (keeping the velocities as they were, for the
+//   rare column whose check is set) or after; kTurnAfterPass: whether the
+//   rectangle's columns are turned in a loop of their own after its last
+//   pass, or in that pass kLanes by kLanes as they are made;
+// - Vector, kLanes doubles, Floats, kLanes floats, and Mask (a vector whose
+//   lanes are all ones or zeros, or a register of a bit per lane), with
+//   loads and stores (aligned), broadcasts, Add, Sub, Mul, Div, Sqrt, MulAdd
+//   (a * b + c, only ever called where a * b is exact), NegMulAdd (c - a * b,
+//   the same), Negate, Greater (a Mask), Or, Select, LaneBits (a bit per
+//   lane), ConvertToFloat and RoundToFloat (and RoundBothToFloat, two
+//   chains' sums side by side), StoreTransposed (a kLanes x kLanes transpose
+//   stored row after row);
+// - kHigherVectors: the vectors of higher planets whose chains run side by side;
 // - Near, HalfwayCheck of a pass's four pulls, with AnyNearOrSet and
 //   NearRows (a bit per row of the pass).
+// tests/simulation/wide_layer_test.cpp checks each of these on every layer.
 // Not a header to include anywhere else.
 #pragma once
 
-#ifndef TARVENNIX_WIDE
-#error "a fast path's file includes its wide-vector layer before gravity_fast_path.h"
+#if !defined(TARVENNIX_WIDE) || !defined(TARVENNIX_WIDE_LAYER)
+#error "a fast path's file names its wide-vector layer (TARVENNIX_WIDE_LAYER, TARVENNIX_WIDE) before gravity_fast_path.h"
 #endif
 
 #include <type_traits>
@@ -128,20 +133,29 @@
 namespace {
 namespace fast {
 
-using namespace wide;
+using namespace TARVENNIX_WIDE_LAYER;
 
 constexpr int kRows = GravityColumns::kRowBlock;
-constexpr int kPassRows = 4 * kPassQuads;
+constexpr int kPassRows = kLanes * kPassVectors;
 constexpr int kPasses = kRows / kPassRows;
 static_assert(kPasses * kPassRows == kRows);
 
 // A quantity for the rows of a pass, in double.
 struct Rows {
-  Quad q[kPassQuads];
+  Vector q[kPassVectors];
 };
+// A mask for the rows of a pass (all ones, or a bit, in a lane where it holds).
+struct Masks {
+  Mask q[kPassVectors];
+};
+// The turned pulls (GravityColumns::turnedX, turnedY) of row b on the
+// kLanes planets from j, a multiple of kLanes, side by side.
+inline double* Turned(double* turned, int j, int b) { return turned + j * kRows + b * kLanes; }
+inline const double* Turned(const double* turned, int j, int b) { return turned + j * kRows + b * kLanes; }
+static_assert(kLanes <= GravityColumns::kTurnedLanes && GravityColumns::kTurnedLanes % kLanes == 0);
 
-// f(h) for each four h of a pass, and a Rows of the results: written out
-// for each h, with no loop, so that the compiler keeps each four in
+// f(h) for each vector h of a pass, and a Rows of the results: written out
+// for each h, with no loop, so that the compiler keeps each vector in
 // registers from the start.
 template <class F, int... kH>
 TARVENNIX_WIDE inline Rows EachOf(F f, std::integer_sequence<int, kH...>) {
@@ -149,7 +163,7 @@ TARVENNIX_WIDE inline Rows EachOf(F f, std::integer_sequence<int, kH...>) {
 }
 template <class F>
 TARVENNIX_WIDE inline Rows Each(F f) {
-  return EachOf(f, std::make_integer_sequence<int, kPassQuads>{});
+  return EachOf(f, std::make_integer_sequence<int, kPassVectors>{});
 }
 template <class F, int... kH>
 TARVENNIX_WIDE inline void ForEachOf(F f, std::integer_sequence<int, kH...>) {
@@ -157,26 +171,35 @@ TARVENNIX_WIDE inline void ForEachOf(F f, std::integer_sequence<int, kH...>) {
 }
 template <class F>
 TARVENNIX_WIDE inline void ForEach(F f) {
-  ForEachOf(f, std::make_integer_sequence<int, kPassQuads>{});
+  ForEachOf(f, std::make_integer_sequence<int, kPassVectors>{});
+}
+// f(k) for k = 0 .. kCount - 1 while it returns true; whether it did for all.
+template <class F, int... kK>
+TARVENNIX_WIDE inline __attribute__((always_inline)) bool WhileEachOf(F f, std::integer_sequence<int, kK...>) {
+  return (f(std::integral_constant<int, kK>{}) && ...);
+}
+template <int kCount, class F>
+TARVENNIX_WIDE inline __attribute__((always_inline)) bool WhileEach(F f) {
+  return WhileEachOf(f, std::make_integer_sequence<int, kCount>{});
 }
 TARVENNIX_WIDE inline Rows LoadRows(const float* p) {
-  return Each([&](auto h) TARVENNIX_WIDE { return LoadWidened(p + 4 * h); });
+  return Each([&](auto h) TARVENNIX_WIDE { return LoadWidened(p + kLanes * h); });
 }
 TARVENNIX_WIDE inline void StoreRows(float* p, const Rows& v) {
-  ForEach([&](auto h) TARVENNIX_WIDE { StoreNarrowed(p + 4 * h, v.q[h]); });
+  ForEach([&](auto h) TARVENNIX_WIDE { StoreNarrowed(p + kLanes * h, v.q[h]); });
 }
 TARVENNIX_WIDE inline void StoreRows(double* p, const Rows& v) {
-  ForEach([&](auto h) TARVENNIX_WIDE { Store(p + 4 * h, v.q[h]); });
+  ForEach([&](auto h) TARVENNIX_WIDE { Store(p + kLanes * h, v.q[h]); });
 }
 TARVENNIX_WIDE inline Rows LoadRows(const double* p) {
-  return Each([&](auto h) TARVENNIX_WIDE { return Load(p + 4 * h); });
+  return Each([&](auto h) TARVENNIX_WIDE { return Load(p + kLanes * h); });
 }
 
 // A velocity chain's sum t * a + v rounded to a float: by RoundToFloat on a
 // frame for which ChainSumsNarrowBySplit holds (kSplitChains), by
 // conversion otherwise.
 template <bool kSplitChains>
-TARVENNIX_WIDE inline Quad NarrowSum(Quad v) {
+TARVENNIX_WIDE inline Vector NarrowSum(Vector v) {
   if constexpr (kSplitChains) {
     return RoundToFloat(v);
   } else {
@@ -235,17 +258,20 @@ bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, doubl
   return true;
 }
 
-// The rectangle's pulls on the four planets from j (a multiple of four),
-// kept planet by planet in higherX, higherY, turned so that each row's pulls
-// on the four lie side by side: turnedX[j / 4][row], turnedY likewise.
+// The rectangle's pulls on the kLanes planets from j (a multiple of
+// kLanes), kept planet by planet in higherX, higherY, turned so that each
+// row's pulls on them lie side by side (Turned), a kLanes x kLanes
+// transpose for each kLanes rows of the block.
 TARVENNIX_WIDE inline void TurnQuad(GravityColumns& c, int j) {
-  for (int half = 0; half < 2; ++half) {
-    const double* const x[4] = {c.higherX[j] + 4 * half, c.higherX[j + 1] + 4 * half,
-                                c.higherX[j + 2] + 4 * half, c.higherX[j + 3] + 4 * half};
-    const double* const y[4] = {c.higherY[j] + 4 * half, c.higherY[j + 1] + 4 * half,
-                                c.higherY[j + 2] + 4 * half, c.higherY[j + 3] + 4 * half};
-    StoreTransposed(c.turnedX[j / 4] + 4 * half, x);
-    StoreTransposed(c.turnedY[j / 4] + 4 * half, y);
+  for (int part = 0; part < kRows / kLanes; ++part) {
+    const double* x[kLanes];
+    const double* y[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+      x[k] = c.higherX[j + k] + kLanes * part;
+      y[k] = c.higherY[j + k] + kLanes * part;
+    }
+    StoreTransposed(Turned(c.turnedX, j, kLanes * part), x);
+    StoreTransposed(Turned(c.turnedY, j, kLanes * part), y);
   }
 }
 
@@ -258,13 +284,32 @@ TARVENNIX_WIDE inline Rows SquaredDistances(const Rows& dx, const Rows& dy) {
 TARVENNIX_WIDE inline Rows SquareRoots(const Rows& squares) {
   return Each([&](auto h) TARVENNIX_WIDE { return Sqrt(squares.q[h]); });
 }
-TARVENNIX_WIDE inline Rows Overlapping(const Rows& ri, Quad rj, const Rows& s) {
-  return Each([&](auto h) TARVENNIX_WIDE { return Greater(Add(ri.q[h], rj), s.q[h]); });
+TARVENNIX_WIDE inline Masks Overlapping(const Rows& ri, Vector rj, const Rows& s) {
+  Masks m;
+  ForEach([&](auto h) TARVENNIX_WIDE { m.q[h] = Greater(Add(ri.q[h], rj), s.q[h]); });
+  return m;
 }
+// A ring of four masks, one for each column of the pipeline's steps. Where
+// a mask is a vector, in memory: the loop's registers are full, and the
+// compiler allocates them best with the ring kept out of them.
+template <class M>
+struct VectorMaskRing {
+  alignas(64) double lanes[4][kLanes] = {};
+  TARVENNIX_WIDE void Put(int slot, M m) { Store(lanes[slot], m); }
+  TARVENNIX_WIDE M Get(int slot) const { return Load(lanes[slot]); }
+};
+template <class M>
+struct MaskRegisterRing {
+  M masks[4] = {};
+  TARVENNIX_WIDE void Put(int slot, M m) { masks[slot] = m; }
+  TARVENNIX_WIDE M Get(int slot) const { return masks[slot]; }
+};
+using MaskRing =
+    std::conditional_t<std::is_same_v<Mask, Vector>, VectorMaskRing<Mask>, MaskRegisterRing<Mask>>;
 // The rows of those, a bit each.
-TARVENNIX_WIDE inline unsigned RowBits(const Rows& lanes) {
+TARVENNIX_WIDE inline unsigned RowBits(const Masks& lanes) {
   unsigned bits = 0;
-  ForEach([&](auto h) TARVENNIX_WIDE { bits |= LaneBits(lanes.q[h]) << 4 * h; });
+  ForEach([&](auto h) TARVENNIX_WIDE { bits |= LaneBits(lanes.q[h]) << kLanes * h; });
   return bits;
 }
 
@@ -300,34 +345,34 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
   const int rowsFirst = first + kPassRows * pass;
   // The rows' coordinates in fours: the differences are taken and widened
   // four by four, with no shuffle across them.
-  Floats xi[kPassQuads], yi[kPassQuads];
+  Floats xi[kPassVectors], yi[kPassVectors];
   ForEach([&](auto h) TARVENNIX_WIDE {
-    xi[h] = LoadFloats(c.x + rowsFirst + 4 * h);
-    yi[h] = LoadFloats(c.y + rowsFirst + 4 * h);
+    xi[h] = LoadFloats(c.x + rowsFirst + kLanes * h);
+    yi[h] = LoadFloats(c.y + rowsFirst + kLanes * h);
   });
   const Rows ri = LoadRows(c.r + rowsFirst);
   const Rows ti = LoadRows(c.t + rowsFirst);
   const Rows mi = LoadRows(c.m + rowsFirst);
   // -B = G m_i: the pulls on the columns are kept negated.
-  const Quad plusG = Broadcast(G);
+  const Vector plusG = Broadcast(G);
   const Rows minusB = Each([&](auto h) TARVENNIX_WIDE { return Mul(plusG, mi.q[h]); });
   Rows vx = LoadRows(c.vx + rowsFirst);
   Rows vy = LoadRows(c.vy + rowsFirst);
   // One division a pair: 1 / d^3 serves both A and -B.
-  const Quad one = Broadcast(1.0);
+  const Vector one = Broadcast(1.0);
   // The rings below are filled ahead of their use; set to zero
   // here only because the compiler cannot follow that through the loop's
   // copies. The merge test of a column's pairs, [column & 3]: in a block's
   // own step, overlaps holds the rows whose pair overlaps, a bit each; in
-  // the rectangle, overlapping holds all ones in a lane where the pair of
-  // a row in that lane of any four of the pass does (which rows, the rare
-  // step that needs it works out again).
+  // the rectangle, overlapping holds a set lane where the pair of a row in
+  // that lane of any vector of the pass does (which rows, the rare step
+  // that needs it works out again).
   unsigned overlaps[4] = {};
-  alignas(32) double overlapping[4][4] = {};
+  MaskRing overlapping;
 
   // The coordinate differences of a column, kept for the three steps between
   // its squares and its pulls.
-  alignas(32) double differences[4][2][kPassRows] = {};  // [column & 3][dx, dy][row]
+  alignas(64) double differences[4][2][kPassRows] = {};  // [column & 3][dx, dy][row]
 
   // The squared distances of column j, whose slot is j & 3, its differences
   // kept.
@@ -343,22 +388,22 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
   // n is not a number, so they never count as overlapping.
   auto roots = [&](int j, int slot, const Rows& squared) TARVENNIX_WIDE __attribute__((always_inline)) {
     const Rows s = SquareRoots(squared);
-    const Rows overlap = Overlapping(ri, BroadcastLoad(c.rd + j), s);
+    const Masks overlap = Overlapping(ri, BroadcastLoad(c.rd + j), s);
     if constexpr (kOwnBlock) {
       overlaps[slot] = RowBits(overlap);
     } else {
-      Quad any = overlap.q[0];
+      Mask any = overlap.q[0];
       ForEach([&](auto h) TARVENNIX_WIDE {
         if constexpr (h > 0) any = Or(any, overlap.q[h]);
       });
-      Store(overlapping[slot], any);
+      overlapping.Put(slot, any);
     }
     return s;
   };
   // 1 / d^3 with d the distance stored as a float.
   auto inverseCubes = [&](const Rows& s) TARVENNIX_WIDE {
     return Each([&](auto h) TARVENNIX_WIDE {
-      const Quad d = RoundToFloat(s.q[h]);
+      const Vector d = RoundToFloat(s.q[h]);
       return Div(one, Mul(Mul(d, d), d));
     });
   };
@@ -390,7 +435,7 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
 
     const Rows dx = LoadRows(differences[slot][0]);
     const Rows dy = LoadRows(differences[slot][1]);
-    const Quad A = BroadcastLoad(c.A + j);
+    const Vector A = BroadcastLoad(c.A + j);
     // Each operation for every four of the pass before the next: the order
     // the registers are allocated best in.
     const Rows k = Each([&](auto h) TARVENNIX_WIDE { return Mul(A, inverse.q[h]); });  // A * (1 / d^3)
@@ -416,7 +461,7 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
       overlapRows = overlaps[slot] & rowsBelow;
       flagged = (nearRows | overlapRows) != 0;
     } else {
-      flagged = AnyNearOrSet(near, Load(overlapping[slot]));
+      flagged = AnyNearOrSet(near, overlapping.Get(slot));
     }
     // The pulls on the rows go into their chains from vxFrom, vyFrom; the
     // column's are kept.
@@ -438,14 +483,14 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     };
     // The rare step of a column whose check is set: the divided pulls of the
     // rows that need them, over the shortcut's, in pulls.
-    alignas(32) double pulls[4][kPassRows];
+    alignas(64) double pulls[4][kPassRows];
     auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (!kOwnBlock) {
         nearRows = NearRows(near);
-        // A pass of one four keeps its rows' own merge test in overlapping;
-        // with more, the rows are worked out again.
-        if constexpr (kPassQuads == 1) {
-          overlapRows = LaneBits(Load(overlapping[slot]));
+        // A pass of one vector keeps its rows' own merge test in
+        // overlapping; with more, the rows are worked out again.
+        if constexpr (kPassVectors == 1) {
+          overlapRows = LaneBits(overlapping.Get(slot));
         } else {
           overlapRows =
               RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
@@ -481,33 +526,38 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
     }
     return kPulled;
   };
-  // Four columns a turn (from is a multiple of eight), then the last one to
-  // three. The rectangle's last pass turns each four as it is made, or all
+  // kTurnColumns columns a turn (from is a multiple of eight), the steps
+  // taking the slots 0, 1, 2, 3 in turn, then the last ones, fewer. The
+  // rectangle's last pass turns each kLanes columns as they are made, or all
   // of them after its loop (kTurnAfterPass).
-  using Slot0 = std::integral_constant<int, 0>;
-  using Slot1 = std::integral_constant<int, 1>;
-  using Slot2 = std::integral_constant<int, 2>;
-  using Slot3 = std::integral_constant<int, 3>;
+  constexpr int kTurnColumns = kLanes > 4 ? kLanes : 4;
   int j = from;
-  for (; j + 4 <= n; j += 4) {
-    if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
-    if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
-    if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
-    if (const RectangleResult r = step(j + 3, Slot3{}); r != kPulled) return r;
-    if constexpr (!kOwnBlock && pass + 1 == kPasses && !kTurnAfterPass) TurnQuad(c, j);
+  for (; j + kTurnColumns <= n; j += kTurnColumns) {
+    RectangleResult r = kPulled;
+    if (!WhileEach<kTurnColumns>([&](auto k) TARVENNIX_WIDE __attribute__((always_inline)) {
+          r = step(j + k, std::integral_constant<int, k & 3>{});
+          return r == kPulled;
+        }))
+      return r;
+    if constexpr (!kOwnBlock && pass + 1 == kPasses && !kTurnAfterPass)
+      for (int turn = 0; turn < kTurnColumns; turn += kLanes) TurnQuad(c, j + turn);
   }
-  if (j < n)
-    if (const RectangleResult r = step(j, Slot0{}); r != kPulled) return r;
-  if (j + 1 < n)
-    if (const RectangleResult r = step(j + 1, Slot1{}); r != kPulled) return r;
-  if (j + 2 < n)
-    if (const RectangleResult r = step(j + 2, Slot2{}); r != kPulled) return r;
+  {
+    RectangleResult r = kPulled;
+    if (!WhileEach<kTurnColumns - 1>([&](auto k) TARVENNIX_WIDE __attribute__((always_inline)) {
+          if (j + k >= n) return false;
+          r = step(j + k, std::integral_constant<int, k & 3>{});
+          return r == kPulled;
+        }) &&
+        r != kPulled)
+      return r;
+  }
   if constexpr (!kOwnBlock) {
     StoreRows(c.vx + rowsFirst, vx);
     StoreRows(c.vy + rowsFirst, vy);
   }
   if constexpr (!kOwnBlock && pass + 1 == kPasses && kTurnAfterPass)
-    for (int quad = from / 4; quad < n / 4; ++quad) TurnQuad(c, 4 * quad);
+    for (int quad = from / kLanes; quad < n / kLanes; ++quad) TurnQuad(c, kLanes * quad);
   return kPulled;
 }
 
@@ -542,63 +592,65 @@ TARVENNIX_WIDE RectangleResult PullRectangle(GravityColumns& c, int first, int f
 // or from the row pulls.
 template <bool kSplitChains>
 TARVENNIX_WIDE RectangleResult PullOwnBlock(GravityColumns& c, int first, double G, bool stopAtOverlap) {
-  alignas(32) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
+  alignas(64) double own[kRows][2][kRows];  // [column][x, y][row]: the pulls on the rows
   const RectangleResult result =
       PullRectangle<true, kSplitChains>(c, first, first, first + kRows, G, stopAtOverlap, own);
   if (result != kPulled) return result;
-  // Turned as the rectangle turns its columns: turnedX[(first + p) / 4][k]
-  // holds row k's pull on planet p (negated; those with k < p are looked at).
-  TurnQuad(c, first);
-  TurnQuad(c, first + 4);
-  const int quad = first / 4;
-  Quad t[2], vx[2], vy[2];
-  for (int h = 0; h < 2; ++h) {
-    t[h] = LoadWidened(c.t + first + 4 * h);
-    vx[h] = LoadWidened(c.vx + first + 4 * h);
-    vy[h] = LoadWidened(c.vy + first + 4 * h);
+  // Turned as the rectangle turns its columns: Turned(turnedX, first + p
+  // rounded down to kLanes, k) holds row k's pull on planet p in its lane
+  // (negated; those with k < p are looked at).
+  constexpr int kParts = kRows / kLanes;
+  for (int part = 0; part < kParts; ++part) TurnQuad(c, first + kLanes * part);
+  Vector t[kParts], vx[kParts], vy[kParts];
+  for (int h = 0; h < kParts; ++h) {
+    t[h] = LoadWidened(c.t + first + kLanes * h);
+    vx[h] = LoadWidened(c.vx + first + kLanes * h);
+    vy[h] = LoadWidened(c.vy + first + kLanes * h);
   }
-  const Quad lane = LaneIndices();
+  const Vector lane = LaneIndices();
   for (int k = 0; k + 1 < kRows; ++k) {
     // Lanes p > k take the column pull, the others the row pull of k + 1.
-    const Quad step = Broadcast(k);
-    for (int h = 0; h < 2; ++h) {
-      const Quad column = Greater(Add(lane, Broadcast(4.0 * h)), step);
-      const Quad ax = Select(column, Negate(Load(c.turnedX[quad + h][k])), Load(own[k + 1][0] + 4 * h));
-      const Quad ay = Select(column, Negate(Load(c.turnedY[quad + h][k])), Load(own[k + 1][1] + 4 * h));
+    const Vector step = Broadcast(k);
+    for (int h = 0; h < kParts; ++h) {
+      const Mask column = Greater(Add(lane, Broadcast(static_cast<double>(kLanes * h))), step);
+      const Vector ax = Select(column, Negate(Load(Turned(c.turnedX, first + kLanes * h, k))),
+                               Load(own[k + 1][0] + kLanes * h));
+      const Vector ay = Select(column, Negate(Load(Turned(c.turnedY, first + kLanes * h, k))),
+                               Load(own[k + 1][1] + kLanes * h));
       vy[h] = NarrowSum<kSplitChains>(MulAdd(t[h], ay, vy[h]));
       vx[h] = NarrowSum<kSplitChains>(MulAdd(t[h], ax, vx[h]));
     }
   }
-  for (int h = 0; h < 2; ++h) {
-    StoreNarrowed(c.vx + first + 4 * h, vx[h]);
-    StoreNarrowed(c.vy + first + 4 * h, vy[h]);
+  for (int h = 0; h < kParts; ++h) {
+    StoreNarrowed(c.vx + first + kLanes * h, vx[h]);
+    StoreNarrowed(c.vy + first + kLanes * h, vy[h]);
   }
   return kPulled;
 }
 
 // The block's pulls on the planets j in [from, n), each taking the eight rows
-// in order: the layer's kHigherQuads fours at a time (twenty-four planets on
-// AVX2), two chains (x and y) of four each, from the rectangle's turned
-// pulls, narrowed as its kSplitChains says; then the fours that are left,
-// then the planets past the last four one by one. The frame times are
-// written to memory and read from there, so that on AVX2 its twelve chains
-// and the split's constant keep to the registers.
-template <bool kSplitChains, int kQuads>
+// in order: the layer's kHigherVectors vectors at a time (twenty-four planets
+// on AVX2), two chains (x and y) of kLanes each, from the rectangle's turned
+// pulls, narrowed as its kSplitChains says; then the vectors that are left,
+// then the planets past the last whole vector one by one. The frame times
+// are written to memory and read from there, so that on AVX2 its twelve
+// chains and the split's constant keep to the registers.
+template <bool kSplitChains, int kVectors>
 TARVENNIX_WIDE inline void PullHigherQuads(GravityColumns& c, int j) {
-  alignas(32) double t[kQuads][4];
-  Quad vx[kQuads], vy[kQuads];
-  for (int q = 0; q < kQuads; ++q) {
-    Store(t[q], LoadWidened(c.t + j + 4 * q));
-    vx[q] = LoadWidened(c.vx + j + 4 * q);
-    vy[q] = LoadWidened(c.vy + j + 4 * q);
+  alignas(64) double t[kVectors][kLanes];
+  Vector vx[kVectors], vy[kVectors];
+  for (int q = 0; q < kVectors; ++q) {
+    Store(t[q], LoadWidened(c.t + j + kLanes * q));
+    vx[q] = LoadWidened(c.vx + j + kLanes * q);
+    vy[q] = LoadWidened(c.vy + j + kLanes * q);
   }
   for (int b = 0; b < kRows; ++b) {
     // Each step of one chain waits on the one before it, and the others
     // fill the gap.
-    for (int q = 0; q < kQuads; ++q) {
-      const Quad tq = Load(t[q]);
-      vy[q] = NegMulAdd(tq, Load(c.turnedY[j / 4 + q][b]), vy[q]);
-      vx[q] = NegMulAdd(tq, Load(c.turnedX[j / 4 + q][b]), vx[q]);
+    for (int q = 0; q < kVectors; ++q) {
+      const Vector tq = Load(t[q]);
+      vy[q] = NegMulAdd(tq, Load(Turned(c.turnedY, j + kLanes * q, b)), vy[q]);
+      vx[q] = NegMulAdd(tq, Load(Turned(c.turnedX, j + kLanes * q, b)), vx[q]);
       if constexpr (kSplitChains) {
         RoundBothToFloat(vy[q], vx[q]);
       } else {
@@ -607,27 +659,31 @@ TARVENNIX_WIDE inline void PullHigherQuads(GravityColumns& c, int j) {
       }
     }
   }
-  for (int q = 0; q < kQuads; ++q) {
-    StoreNarrowed(c.vx + j + 4 * q, vx[q]);
-    StoreNarrowed(c.vy + j + 4 * q, vy[q]);
+  for (int q = 0; q < kVectors; ++q) {
+    StoreNarrowed(c.vx + j + kLanes * q, vx[q]);
+    StoreNarrowed(c.vy + j + kLanes * q, vy[q]);
   }
 }
-// The fours left after the groups of kHigherQuads (quads of them, fewer
-// than kHigherQuads), all in one call, so that their chains run side by side.
-template <bool kSplitChains, int kQuads = kHigherQuads - 1>
-TARVENNIX_WIDE inline void PullLastQuads(GravityColumns& c, int j, int quads) {
-  if (quads == kQuads) {
-    PullHigherQuads<kSplitChains, kQuads>(c, j);
-  } else if constexpr (kQuads > 1) {
-    PullLastQuads<kSplitChains, kQuads - 1>(c, j, quads);
+// The vectors left after the groups of kHigherVectors (vectors of them,
+// fewer than kHigherVectors), all in one call, so that their chains run
+// side by side.
+template <bool kSplitChains, int kVectors = kHigherVectors - 1>
+TARVENNIX_WIDE inline void PullLastQuads(GravityColumns& c, int j, int vectors) {
+  if constexpr (kVectors > 0) {
+    if (vectors == kVectors) {
+      PullHigherQuads<kSplitChains, kVectors>(c, j);
+    } else if constexpr (kVectors > 1) {
+      PullLastQuads<kSplitChains, kVectors - 1>(c, j, vectors);
+    }
   }
 }
 template <bool kSplitChains>
 TARVENNIX_WIDE void PullHigherPlanets(GravityColumns& c, int from, int n) {
   int j = from;
-  for (; j + 4 * kHigherQuads <= n; j += 4 * kHigherQuads) PullHigherQuads<kSplitChains, kHigherQuads>(c, j);
-  PullLastQuads<kSplitChains>(c, j, (n - j) / 4);
-  j += (n - j) / 4 * 4;
+  for (; j + kLanes * kHigherVectors <= n; j += kLanes * kHigherVectors)
+    PullHigherQuads<kSplitChains, kHigherVectors>(c, j);
+  PullLastQuads<kSplitChains>(c, j, (n - j) / kLanes);
+  j += (n - j) / kLanes * kLanes;
   for (; j < n; ++j) {
     float vx = c.vx[j], vy = c.vy[j];
     for (int b = 0; b < kRows; ++b) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "simulation/gravity_columns.h"
+#include "simulation/kernel_targets.h"
 #include "simulation/range_proof.h"
 
 struct PhysicsKernels;
@@ -75,52 +76,37 @@ inline std::uint64_t AnyNearFloatBoundary(const ShortcutPulls& p) {
 // over a row are those of the row kernels.
 void PullBlock(const PhysicsKernels& kernels, GravityColumns& c, int first, int rows, int n, double G);
 
-// The fast path on AVX2 (gravity_fast_path.h built by gravity_kernel_avx2.cpp,
-// x86-64 only), the kernel
-// table's pullAllPairs on that path, for frames where PullsStayInRange
-// holds: the pulls of every pair, added to c.vx and c.vy in pair order,
-// exactly as the plain pair loop adds them. A pair that overlaps (r_i + r_j >
-// distance, as the merge test has it) is not covered by that proof and is
-// divided; a block with a pair whose divided pull is not finite goes through
-// PullBlock instead, with the loops of row (the row that called it).
-// With stopAtOverlap, the pass stops at the first pair that overlaps and
-// returns false, the columns' velocities then half made; true otherwise.
-// With splitChains (a frame for which ChainSumsNarrowBySplit holds), the
-// velocity chains narrow by Dekker's split until the pass meets a pair that
-// overlaps, and by conversion from that block on.
-bool PullAllPairsAvx2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
-                      bool splitChains);
-// The same with one of its specialisations left out, for the kernel table's
-// rows that tests and benchmarks choose (kernel_table.h): never the split; never
-// a block's own pairs as one step.
-bool PullAllPairsAvx2ByConversion(const PhysicsKernels& row, GravityColumns& c, int n, double G,
-                                  bool stopAtOverlap, bool splitChains);
-bool PullAllPairsAvx2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
-                                bool stopAtOverlap, bool splitChains);
-// The range proof's bounds on that path, eight planets a step.
+// The fast path of each target of the list (kernel_targets.h):
+// gravity_fast_path.h built over the target's layer by its file,
+// kernels_<name>.cpp, the kernel table's pullAllPairs on its rows, for
+// frames where PullsStayInRange holds: the pulls of every pair, added to
+// c.vx and c.vy in pair order, exactly as the plain pair loop adds them. A
+// pair that overlaps (r_i + r_j > distance, as the merge test has it) is not
+// covered by that proof and is divided; a block with a pair whose divided
+// pull is not finite goes through PullBlock instead, with the loops of row
+// (the row that called it). With stopAtOverlap, the pass stops at the first
+// pair that overlaps and returns false, the columns' velocities then half
+// made; true otherwise. With splitChains (a frame for which
+// ChainSumsNarrowBySplit holds), the velocity chains narrow by Dekker's
+// split until the pass meets a pair that overlaps, and by conversion from
+// that block on; a target without the split always narrows by conversion
+// (splitChains is not read).
+//
+// PullAllPairsName is the target's own; PullAllPairsNameByConversion (a
+// target with the split) never narrows by the split, and
+// PullAllPairsNameNoOwnBlock takes a block's own pairs one at a time: the
+// rows that tests and benchmarks choose (kernel_table.h).
+#define TARVENNIX_DECLARE_PULL_ALL_PAIRS(function)                                                  \
+  bool function(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap, \
+                bool splitChains);
+#define TARVENNIX_ENTRY_POINTS_OF(Name, name, where, runs, chosen, loops, bounds, split) \
+  TARVENNIX_DECLARE_PULL_ALL_PAIRS(PullAllPairs##Name)                              \
+  TARVENNIX_IF_##split(TARVENNIX_DECLARE_PULL_ALL_PAIRS(PullAllPairs##Name##ByConversion)) \
+      TARVENNIX_DECLARE_PULL_ALL_PAIRS(PullAllPairs##Name##NoOwnBlock)
+TARVENNIX_KERNEL_TARGETS(TARVENNIX_ENTRY_POINTS_OF)
+#undef TARVENNIX_ENTRY_POINTS_OF
+#undef TARVENNIX_DECLARE_PULL_ALL_PAIRS
+
+// The range proof's bounds on AVX2 (kernels_avx2.cpp, x86-64 only), eight
+// planets a step, for the targets whose list line names it.
 ColumnBounds ColumnBoundsAvx2(const GravityColumns& c, int n);
-// The same fast path on NEON (gravity_kernel_neon.cpp, aarch64 only), where
-// the chains always narrow by conversion (splitChains is not read), and
-// without a block's own step.
-bool PullAllPairsNeon(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
-                      bool splitChains);
-bool PullAllPairsNeonNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
-                                bool stopAtOverlap, bool splitChains);
-// The same on SSE2 (gravity_kernel_sse2.cpp, x86-64 only), for processors
-// without AVX2, likewise by conversion.
-bool PullAllPairsSse2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
-                      bool splitChains);
-bool PullAllPairsSse2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
-                                bool stopAtOverlap, bool splitChains);
-// The same in plain C++ (gravity_kernel_portable.cpp, every processor), the
-// path of a processor with no row of its own, likewise by conversion.
-bool PullAllPairsPortable(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
-                          bool splitChains);
-bool PullAllPairsPortableNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
-                                    bool stopAtOverlap, bool splitChains);
-// The same on wasm's SIMD (gravity_kernel_wasm.cpp, the browser's edition
-// only), likewise by conversion.
-bool PullAllPairsWasm(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
-                      bool splitChains);
-bool PullAllPairsWasmNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
-                                bool stopAtOverlap, bool splitChains);

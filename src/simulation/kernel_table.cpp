@@ -2,35 +2,18 @@
 
 #include "simulation/kernel_table.h"
 
-// The rows, one per file of kernels: the baseline in kernels_baseline.cpp,
-// built for every CPU; the AVX2 row in kernels_avx2.cpp, which the build
-// compiles (and marks with TARVENNIX_AVX2_KERNELS) on x86-64 only; the NEON
-// row in kernels_neon.cpp, on aarch64 only (TARVENNIX_NEON_KERNELS); the
-// portable row in kernels_portable.cpp, built for every CPU; the wasm row
-// in kernels_wasm.cpp, in the browser's edition only (TARVENNIX_WASM_KERNELS).
-extern const PhysicsKernels kBaselineKernels;
-extern const PhysicsKernels kPortableKernels;
-extern const PhysicsKernels kPortableNoOwnBlockKernels;
-#if defined(TARVENNIX_AVX2_KERNELS)
-extern const PhysicsKernels kSse2Kernels;
-extern const PhysicsKernels kSse2NoOwnBlockKernels;
-extern const PhysicsKernels kAvx2Kernels;
-extern const PhysicsKernels kAvx2ByConversionKernels;
-extern const PhysicsKernels kAvx2NoOwnBlockKernels;
+#include "simulation/gravity_paths.h"
+#include "simulation/range_proof.h"
+
+#if defined(TARVENNIX_X86_KERNELS)
+#include <cpuid.h>
 #endif
-#if defined(TARVENNIX_NEON_KERNELS)
-extern const PhysicsKernels kNeonKernels;
-extern const PhysicsKernels kNeonNoOwnBlockKernels;
-#endif
-#if defined(TARVENNIX_WASM_KERNELS)
-extern const PhysicsKernels kWasmKernels;
-extern const PhysicsKernels kWasmNoOwnBlockKernels;
-#endif
+
 
 namespace {
 
 struct Row {
-  const PhysicsKernels* kernels;
+  PhysicsKernels kernels;
   bool (*runsHere)();
   bool testsOnly;  // given only through KernelsFor, never the processor's row
 };
@@ -42,54 +25,69 @@ bool Always() { return true; }
 // path takes 0.57 of its baseline's time); GCC 12 keeps them in memory, and
 // its portable path takes 2.9 times its baseline's, so a GCC build keeps
 // the baseline.
-#if defined(TARVENNIX_AVX2_KERNELS) || defined(TARVENNIX_NEON_KERNELS) || defined(TARVENNIX_WASM_KERNELS) || \
-    !defined(__clang__)
-constexpr bool kPortableForTestsOnly = true;
+#if defined(TARVENNIX_X86_KERNELS) || defined(TARVENNIX_ARM64_KERNELS) || \
+    defined(TARVENNIX_WASM_SIMD_KERNELS) || !defined(__clang__)
+constexpr bool kPortableChosen = false;
 #else
-constexpr bool kPortableForTestsOnly = false;
+constexpr bool kPortableChosen = true;
 #endif
-#if defined(TARVENNIX_AVX2_KERNELS)
+#if defined(TARVENNIX_X86_KERNELS)
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
+// AVX-512 F, VL, DQ and BW (CPUID leaf 7), with the system saving the
+// opmask and zmm registers across its switches (XGETBV's XCR0: the x87,
+// SSE and AVX state, the opmasks, the upper halves of zmm0 .. 15 and
+// zmm16 .. 31). A processor may have the instructions while the system
+// does not save their registers; then they must not be used.
+bool HasAvx512() {
+  if (!HasAvx2()) return false;
+  unsigned a, b, c, d;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  constexpr unsigned kFeatures = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW | bit_AVX512VL;
+  if ((b & kFeatures) != kFeatures) return false;
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kSaved = 0xE7;  // x87, SSE, AVX, opmask, ZMM_Hi256, Hi16_ZMM
+  return (low & kSaved) == kSaved;
+}
 #endif
 
-// Slowest first: the processor takes the last row it can run. The portable
-// rows come after the x86-64 and aarch64 ones, since they are chosen only
-// where no processor's own row is built; the browser's own come after them.
+// The rows of a target of the list (kernel_targets.h): its own, the one
+// without the split where it has the split, the one without a block's own
+// step; in a build that compiles it.
+#define TARVENNIX_ROW(path, loops, pullAllPairs, bounds, runs, testsOnly) \
+  {{KernelPath::path, loops##NextCandidate, loops##ApproximateRow, loops##PullHigherPlanets, pullAllPairs, bounds}, \
+   runs, testsOnly},
+#define TARVENNIX_ROWS_OF(Name, name, where, runs, chosen, loops, bounds, split)                          \
+  TARVENNIX_IN_##where(TARVENNIX_ROW(Name, loops, PullAllPairs##Name, bounds, runs, !(chosen))             \
+                           TARVENNIX_IF_##split(TARVENNIX_ROW(Name##ByConversion, loops,                   \
+                                                              PullAllPairs##Name##ByConversion, bounds, runs, true)) \
+                               TARVENNIX_ROW(Name##NoOwnBlock, loops, PullAllPairs##Name##NoOwnBlock, bounds, runs, true))
+
+// Slowest first: the processor takes the last row it can run.
 const Row kRows[] = {
-    {&kBaselineKernels, Always, false},
-#if defined(TARVENNIX_AVX2_KERNELS)
-    {&kSse2Kernels, Always, false},
-    {&kSse2NoOwnBlockKernels, Always, true},
-    {&kAvx2Kernels, HasAvx2, false},
-    {&kAvx2ByConversionKernels, HasAvx2, true},
-    {&kAvx2NoOwnBlockKernels, HasAvx2, true},
-#endif
-#if defined(TARVENNIX_NEON_KERNELS)
-    {&kNeonKernels, Always, false},
-    {&kNeonNoOwnBlockKernels, Always, true},
-#endif
-    {&kPortableKernels, Always, kPortableForTestsOnly},
-    {&kPortableNoOwnBlockKernels, Always, true},
-#if defined(TARVENNIX_WASM_KERNELS)
-    {&kWasmKernels, Always, false},
-    {&kWasmNoOwnBlockKernels, Always, true},
-#endif
+    // The baseline's loops (kernels_baseline.cpp), built for every CPU, and
+    // no fast path: every gravity frame takes the general path.
+    TARVENNIX_ROW(Baseline, Baseline, nullptr, BoundsOfColumns, Always, false)
+    TARVENNIX_KERNEL_TARGETS(TARVENNIX_ROWS_OF)
 };
+#undef TARVENNIX_ROWS_OF
+#undef TARVENNIX_ROW
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
 const Row* FindRow(KernelPath path) {
   for (const Row& row : kRows)
-    if (row.kernels->path == path) return &row;
+    if (row.kernels.path == path) return &row;
   return nullptr;
 }
 
 const PhysicsKernels* ChooseAtStart() {
-  const PhysicsKernels* chosen = kRows[0].kernels;
+  const PhysicsKernels* chosen = &kRows[0].kernels;
   for (const Row& row : kRows)
-    if (!row.testsOnly && row.runsHere()) chosen = row.kernels;
+    if (!row.testsOnly && row.runsHere()) chosen = &row.kernels;
   return chosen;
 }
 
@@ -103,47 +101,33 @@ const PhysicsKernels& ProcessorKernels() {
 
 const PhysicsKernels* KernelsFor(KernelPath path) {
   const Row* row = FindRow(path);
-  return row != nullptr && row->runsHere() ? row->kernels : nullptr;
+  return row != nullptr && row->runsHere() ? &row->kernels : nullptr;
 }
 
 int BuiltKernelPathCount() { return kRowCount; }
-KernelPath BuiltKernelPath(int index) { return kRows[index].kernels->path; }
+KernelPath BuiltKernelPath(int index) { return kRows[index].kernels.path; }
 bool KernelPathRuns(KernelPath path) { return KernelsFor(path) != nullptr; }
 
 const char* KernelPathName(KernelPath path) {
   switch (path) {
     case KernelPath::Baseline:
       return "baseline";
-    case KernelPath::Avx2:
-      return "avx2";
-    case KernelPath::Avx2ByConversion:
-      return "avx2-by-conversion";
-    case KernelPath::Avx2NoOwnBlock:
-      return "avx2-no-own-block";
-    case KernelPath::Sse2:
-      return "sse2";
-    case KernelPath::Sse2NoOwnBlock:
-      return "sse2-no-own-block";
-    case KernelPath::Neon:
-      return "neon";
-    case KernelPath::NeonNoOwnBlock:
-      return "neon-no-own-block";
-    case KernelPath::Portable:
-      return "portable";
-    case KernelPath::PortableNoOwnBlock:
-      return "portable-no-own-block";
-    case KernelPath::Wasm:
-      return "wasm";
-    case KernelPath::WasmNoOwnBlock:
-      return "wasm-no-own-block";
+#define TARVENNIX_NAMES_OF(Name, name, where, runs, chosen, loops, bounds, split) \
+  case KernelPath::Name:                                                          \
+    return #name;                                                                 \
+    TARVENNIX_IF_##split(case KernelPath::Name##ByConversion : return #name "-by-conversion";) \
+  case KernelPath::Name##NoOwnBlock:                                              \
+    return #name "-no-own-block";
+      TARVENNIX_KERNEL_TARGETS(TARVENNIX_NAMES_OF)
+#undef TARVENNIX_NAMES_OF
   }
   return "?";
 }
 
 bool KernelPathFromName(const char* name, KernelPath& path) {
   for (const Row& row : kRows) {
-    if (std::strcmp(KernelPathName(row.kernels->path), name) == 0) {
-      path = row.kernels->path;
+    if (std::strcmp(KernelPathName(row.kernels.path), name) == 0) {
+      path = row.kernels.path;
       return true;
     }
   }

@@ -8,35 +8,30 @@
 // same stored values bit for bit, so the choice is only about speed. The
 // table itself is constant: nothing here changes once the program runs.
 //
-// A new path is one more file of kernels (see kernels_avx2.cpp) and one more
-// row in kernel_table.cpp.
+// The rows come from the list of targets (kernel_targets.h): after the
+// baseline, each target's row, and its rows that only tests and benchmarks
+// choose, with one of its fast path's specialisations left out so that a
+// test or a benchmark reaches the general form on purpose (and a fault in
+// either shows). A new target is a layer, a file of kernels and one line in
+// that list (its header says how).
+
+#include "simulation/kernel_targets.h"
 
 struct ColumnBounds;
 struct GravityColumns;
 struct MergeColumns;
 
+// Baseline: the portable build, for any CPU the compiler targets. Then for
+// each target Name of the list: Name, its fast path; NameByConversion
+// (targets with the split only), every velocity sum narrowed by conversion,
+// none by the split; NameNoOwnBlock, a block's own pairs one at a time
+// (PullTriangle).
 enum class KernelPath {
-  Baseline,  // the portable build, for any CPU the compiler targets
-  Avx2,      // x86-64 with AVX2 and FMA
-  // The AVX2 path with one of its fast path's specialisations left out, so
-  // that a test or a benchmark reaches the general form on purpose (and a
-  // fault in either shows): never the processor's row, only given to a
-  // workspace through KernelsFor. Each gives the same stored values as every
-  // other path.
-  Avx2ByConversion,  // every velocity sum narrowed by conversion, none by the split
-  Avx2NoOwnBlock,    // a block's own pairs one at a time (PullTriangle)
-  Sse2,              // any x86-64: its fast path, for processors without AVX2
-  Sse2NoOwnBlock,    // the SSE2 path, a block's own pairs one at a time
-  Neon,              // aarch64, whose Advanced SIMD every processor has
-  NeonNoOwnBlock,    // the NEON path, a block's own pairs one at a time
-
-  // Any processor: the fast path in plain C++, chosen where the build has
-  // no row of the processor's own, and the same with a block's own pairs
-  // one at a time.
-  Portable,
-  PortableNoOwnBlock,
-  Wasm,            // the browser's edition: wasm's 128-bit SIMD
-  WasmNoOwnBlock,  // the wasm path, a block's own pairs one at a time
+  Baseline,
+#define TARVENNIX_PATHS_OF(Name, name, where, runs, chosen, loops, bounds, split) \
+  Name, TARVENNIX_IF_##split(Name##ByConversion, ) Name##NoOwnBlock,
+  TARVENNIX_KERNEL_TARGETS(TARVENNIX_PATHS_OF)
+#undef TARVENNIX_PATHS_OF
 };
 
 struct PhysicsKernels {
@@ -63,13 +58,21 @@ struct PhysicsKernels {
 
 // The baseline row's loops (kernels_baseline.cpp), built for the processor
 // the whole program is built for. The rows whose loops would be that same
-// build (SSE2 on x86-64, NEON on aarch64, the portable and wasm rows) take
-// these, and differ from the baseline only in their fast path.
+// build (SSE2 on x86-64, NEON on aarch64, the portable and wasm rows: their
+// loops are Baseline in the list) take these, and differ from the baseline
+// only in their fast path.
 int BaselineNextCandidate(const MergeColumns& c, int k, int from, int count);
 bool BaselineApproximateRow(const float* x, const float* y, const double* A, int from, int n, float xi,
                             float yi, double B, float* ax, float* ay, float* bx, float* by);
 void BaselinePullHigherPlanets(const float* t, const float* bx, const float* by, int from, int n, float* vx,
                                float* vy);
+// The same loops built for AVX2 and FMA (kernels_avx2.cpp, x86-64 only), the
+// loops of the rows of the x86-64 targets that need AVX2.
+int Avx2NextCandidate(const MergeColumns& c, int k, int from, int count);
+bool Avx2ApproximateRow(const float* x, const float* y, const double* A, int from, int n, float xi, float yi,
+                        double B, float* ax, float* ay, float* bx, float* by);
+void Avx2PullHigherPlanets(const float* t, const float* bx, const float* by, int from, int n, float* vx,
+                           float* vy);
 
 // The row this processor takes: the fastest path it can run that is not
 // test-only, found from the processor the first time it is asked.
@@ -87,5 +90,5 @@ bool KernelPathRuns(KernelPath path);
 
 // The path's name, as tarvennix-sim's --kernels= takes it.
 const char* KernelPathName(KernelPath path);
-// The path named name ("baseline", "avx2", "neon") in this build; false for any other.
+// The path named name ("baseline", "avx2", "neon-no-own-block") in this build; false for any other.
 bool KernelPathFromName(const char* name, KernelPath& path);

@@ -1,8 +1,9 @@
-// The baseline row of the kernel table: the loops of auto_vectorized_kernels.h built
-// for the CPU the whole program is built for (on x86-64, SSE2; on aarch64,
-// its own vector unit). It has no fast path of its own: every gravity frame
-// takes the general path. Its loops are the ones every row built for that
-// same CPU shares (kernel_table.h's Baseline functions).
+// The baseline row's loops (kernel_table.cpp makes the row): those of
+// auto_vectorized_kernels.h built for the CPU the whole program is built for
+// (on x86-64, SSE2; on aarch64, its own vector unit). The row has no fast
+// path of its own: every gravity frame takes the general path. Its loops are
+// the ones every row built for that same CPU shares (kernel_table.h's
+// Baseline functions).
 #define TARVENNIX_KERNEL_TARGET
 #include "simulation/auto_vectorized_kernels.h"
 #include "simulation/kernel_table.h"
@@ -18,7 +19,3 @@ void BaselinePullHigherPlanets(const float* t, const float* bx, const float* by,
                                float* vy) {
   PullHigherPlanetsKernel(t, bx, by, from, n, vx, vy);
 }
-
-extern const PhysicsKernels kBaselineKernels{
-    KernelPath::Baseline, BaselineNextCandidate, BaselineApproximateRow, BaselinePullHigherPlanets, nullptr,
-    BoundsOfColumns};

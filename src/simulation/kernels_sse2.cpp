@@ -1,17 +1,23 @@
-// The SSE2 row of the kernel table, built on x86-64 only, the one a
-// processor without AVX2 chooses: the baseline's loops (SSE2 is what the
-// baseline is built for there), and the fast path of
-// gravity_fast_path.h built over the layer's SSE2 definitions
-// (gravity_kernel_sse2.cpp).
-#include "simulation/gravity_paths.h"
-#include "simulation/kernel_table.h"
-#include "simulation/range_proof.h"
+// The fast path on an x86-64 processor without AVX2: gravity_fast_path.h built
+// over the layer's SSE2 definitions (wide_sse2.h), in passes of four rows,
+// narrowing by conversion. kernel_table.cpp makes its rows from its line in
+// kernel_targets.h; the range proof's bounds are the baseline's, gathered one
+// planet at a time.
+//
+// How it is tested: as gravity_fast_path.h says, every kernel test runs on
+// this row and its test-only row, on every x86-64 processor.
+// clang-format off
+#include "simulation/wide_sse2.h"
+#define TARVENNIX_WIDE_LAYER wide_sse2
+#define TARVENNIX_WIDE TARVENNIX_WIDE_SSE2
+#include "simulation/gravity_fast_path.h"
+// clang-format on
 
-extern const PhysicsKernels kSse2Kernels{KernelPath::Sse2,       BaselineNextCandidate,
-                                         BaselineApproximateRow, BaselinePullHigherPlanets,
-                                         PullAllPairsSse2,       BoundsOfColumns};
-// The same with a block's own step left out (kernel_table.h); SSE2 has no split
-// to leave out.
-extern const PhysicsKernels kSse2NoOwnBlockKernels{KernelPath::Sse2NoOwnBlock, BaselineNextCandidate,
-                                                   BaselineApproximateRow,     BaselinePullHigherPlanets,
-                                                   PullAllPairsSse2NoOwnBlock, BoundsOfColumns};
+bool PullAllPairsSse2(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool split) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, split);
+}
+bool PullAllPairsSse2NoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(row, c, n, G, stopAtOverlap, split);
+}

@@ -1,17 +1,26 @@
-// The wasm SIMD row of the kernel table, built in the browser's edition
-// only: the baseline's loops (built for wasm's SIMD, as the whole
-// simulation is there), and the fast path of
-// gravity_fast_path.h built over the layer's wasm definitions
-// (gravity_kernel_wasm.cpp).
-#include "simulation/gravity_paths.h"
-#include "simulation/kernel_table.h"
-#include "simulation/range_proof.h"
+// The fast path in the browser's edition: gravity_fast_path.h built over the
+// layer's wasm SIMD definitions (wide_wasm.h), in passes of eight rows,
+// narrowing by conversion. kernel_table.cpp makes its rows from its line in
+// kernel_targets.h; the range proof's bounds are the baseline's, gathered one
+// planet at a time.
+//
+// How it is tested: the browser's edition builds no unit tests, so
+// test-web steps the cross-build cases (tests/tools/cross_build_test.cpp)
+// through its node driver on every path it lists, this one, its test-only
+// row and the portable one among them, compared byte for byte with the
+// native driver's.
+// clang-format off
+#include "simulation/wide_wasm.h"
+#define TARVENNIX_WIDE_LAYER wide_wasm
+#define TARVENNIX_WIDE TARVENNIX_WIDE_WASM
+#include "simulation/gravity_fast_path.h"
+// clang-format on
 
-extern const PhysicsKernels kWasmKernels{KernelPath::Wasm,       BaselineNextCandidate,
-                                         BaselineApproximateRow, BaselinePullHigherPlanets,
-                                         PullAllPairsWasm,       BoundsOfColumns};
-// The same with a block's own step left out (kernel_table.h); the layer has no
-// split to leave out.
-extern const PhysicsKernels kWasmNoOwnBlockKernels{KernelPath::WasmNoOwnBlock, BaselineNextCandidate,
-                                                   BaselineApproximateRow,     BaselinePullHigherPlanets,
-                                                   PullAllPairsWasmNoOwnBlock, BoundsOfColumns};
+bool PullAllPairsWasm(const PhysicsKernels& row, GravityColumns& c, int n, double G, bool stopAtOverlap,
+                      bool split) {
+  return fast::PullAllPairs<true>(row, c, n, G, stopAtOverlap, split);
+}
+bool PullAllPairsWasmNoOwnBlock(const PhysicsKernels& row, GravityColumns& c, int n, double G,
+                                bool stopAtOverlap, bool split) {
+  return fast::PullAllPairs<false>(row, c, n, G, stopAtOverlap, split);
+}

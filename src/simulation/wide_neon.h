@@ -19,13 +19,14 @@
 
 #include "simulation/gravity_paths.h"
 
-#define TARVENNIX_WIDE
+#define TARVENNIX_WIDE_NEON
 
 namespace {
-namespace wide {
+namespace wide_neon {
 
 constexpr const char* kTarget = "neon";
-constexpr int kPassQuads = 1;
+constexpr int kLanes = 4;
+constexpr int kPassVectors = 1;
 constexpr bool kSplitRounds = false;
 // Its multiply-adds overwrite their sum: a column's pulls go into the
 // chains once the check is known, with no copy of the velocities kept.
@@ -37,11 +38,15 @@ constexpr bool kApplyBeforeCheck = false;
 // docs/performance.md).
 constexpr bool kTurnAfterPass = true;
 // Sixteen chains of the higher planets and their frame times in registers.
-constexpr int kHigherQuads = 4;
+constexpr int kHigherVectors = 4;
 
 struct Quad {
   float64x2_t lo, hi;
 };
+// The layer's vector of kLanes doubles, and its masks: a quad whose lanes are
+// all ones or all zeros.
+using Vector = Quad;
+using Mask = Quad;
 struct Floats {  // four floats
   float32x4_t v;
 };
@@ -106,16 +111,16 @@ inline void RoundBothToFloat(Quad& a, Quad& b) {
 }
 
 // The transpose of the four rows of four doubles at from[0 .. 3], stored row
-// after row: rows[b] takes lane b of each. A store of four registers
+// after row from rows: row b, at rows + 4 b, takes lane b of each. A store of four registers
 // interleaves them lane by lane, so the first pairs of the four rows make
 // rows 0 and 1 of the transpose, their second pairs rows 2 and 3; the rows
 // are loaded straight into the registers of those stores.
-inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+inline void StoreTransposed(double* rows, const double* const (&from)[4]) {
   float64x2x4_t first, second;
   for (int k = 0; k < 4; ++k) first.val[k] = vld1q_f64(from[k]);
-  vst4q_f64(rows[0], first);
+  vst4q_f64(rows, first);
   for (int k = 0; k < 4; ++k) second.val[k] = vld1q_f64(from[k] + 2);
-  vst4q_f64(rows[2], second);
+  vst4q_f64(rows + 8, second);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
@@ -127,13 +132,13 @@ inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
 struct Near {
   uint32x4_t v;
 };
-inline uint32x4_t FarFromHalfway(const Quad (&p)[kPassQuads]) {
+inline uint32x4_t FarFromHalfway(const Quad (&p)[kPassVectors]) {
   const uint32x4_t low = vmovn_high_u64(vmovn_u64(Bits(p[0].lo)), Bits(p[0].hi));
   return vtstq_u32(vaddq_u32(low, vdupq_n_u32(static_cast<std::uint32_t>(kFromHalfway))),
                    vdupq_n_u32(static_cast<std::uint32_t>(kHalfwayMask)));
 }
-inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],
-                         const Quad (&bx)[kPassQuads], const Quad (&by)[kPassQuads]) {
+inline Near HalfwayCheck(const Quad (&ax)[kPassVectors], const Quad (&ay)[kPassVectors],
+                         const Quad (&bx)[kPassVectors], const Quad (&by)[kPassVectors]) {
   return {vandq_u32(vandq_u32(FarFromHalfway(ax), FarFromHalfway(ay)),
                     vandq_u32(FarFromHalfway(bx), FarFromHalfway(by)))};
 }
@@ -150,5 +155,5 @@ inline unsigned NearRows(Near near) {
   return vaddvq_u32(vbicq_u32(vld1q_u32(kRowBits), near.v));
 }
 
-}  // namespace wide
+}  // namespace wide_neon
 }  // namespace

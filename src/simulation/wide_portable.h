@@ -21,13 +21,14 @@
 
 #include "simulation/gravity_paths.h"
 
-#define TARVENNIX_WIDE
+#define TARVENNIX_WIDE_PORTABLE
 
 namespace {
-namespace wide {
+namespace wide_portable {
 
 constexpr const char* kTarget = "portable";
-constexpr int kPassQuads = 2;
+constexpr int kLanes = 4;
+constexpr int kPassVectors = 2;
 constexpr bool kSplitRounds = false;
 // A column's pulls go into the chains once the check is known, with no copy
 // of the velocities kept.
@@ -35,11 +36,15 @@ constexpr bool kApplyBeforeCheck = false;
 // The columns are turned four by four in the rectangle's last pass.
 constexpr bool kTurnAfterPass = false;
 // Twenty-four chains of the higher planets side by side.
-constexpr int kHigherQuads = 6;
+constexpr int kHigherVectors = 6;
 
 struct Quad {
   double v[4];
 };
+// The layer's vector of kLanes doubles, and its masks: a quad whose lanes are
+// all ones or all zeros.
+using Vector = Quad;
+using Mask = Quad;
 struct Floats {  // four floats
   float v[4];
 };
@@ -146,12 +151,12 @@ inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
 }
 
 // The transpose of the four rows of four doubles at from[0 .. 3], stored row
-// after row: rows[b] takes lane b of each.
-inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+// after row from rows: row b, at rows + 4 b, takes lane b of each.
+inline void StoreTransposed(double* rows, const double* const (&from)[4]) {
   const Quad in[4] = {Load(from[0]), Load(from[1]), Load(from[2]), Load(from[3])};
   Quad out[4];
   Transpose(in, out);
-  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
+  for (int b = 0; b < 4; ++b) Store(rows + 4 * b, out[b]);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
@@ -161,9 +166,9 @@ inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
 struct Near {
   unsigned rows;
 };
-inline unsigned NearOne(const Quad (&p)[kPassQuads]) {
+inline unsigned NearOne(const Quad (&p)[kPassVectors]) {
   unsigned rows = 0;
-  for (int h = 0; h < kPassQuads; ++h)
+  for (int h = 0; h < kPassVectors; ++h)
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t low = static_cast<std::uint32_t>(Bits(p[h].v[k]));
       const std::uint32_t v =
@@ -172,8 +177,8 @@ inline unsigned NearOne(const Quad (&p)[kPassQuads]) {
     }
   return rows;
 }
-inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],
-                         const Quad (&bx)[kPassQuads], const Quad (&by)[kPassQuads]) {
+inline Near HalfwayCheck(const Quad (&ax)[kPassVectors], const Quad (&ay)[kPassVectors],
+                         const Quad (&bx)[kPassVectors], const Quad (&by)[kPassVectors]) {
   return {NearOne(ax) | NearOne(ay) | NearOne(bx) | NearOne(by)};
 }
 // Whether a row is near or a lane of overlapping is set.
@@ -181,5 +186,5 @@ inline bool AnyNearOrSet(Near near, Quad overlapping) { return (near.rows | Lane
 // The rows that are near, a bit each.
 inline unsigned NearRows(Near near) { return near.rows; }
 
-}  // namespace wide
+}  // namespace wide_portable
 }  // namespace

@@ -18,13 +18,14 @@
 
 #include "simulation/gravity_paths.h"
 
-#define TARVENNIX_WIDE
+#define TARVENNIX_WIDE_SSE2
 
 namespace {
-namespace wide {
+namespace wide_sse2 {
 
 constexpr const char* kTarget = "sse2";
-constexpr int kPassQuads = 1;
+constexpr int kLanes = 4;
+constexpr int kPassVectors = 1;
 constexpr bool kSplitRounds = false;
 // Its arithmetic overwrites an operand: a column's pulls go into the chains
 // once the check is known, with no copy of the velocities kept.
@@ -32,11 +33,15 @@ constexpr bool kApplyBeforeCheck = false;
 // Twelve chains of the higher planets in registers, their frame times read.
 // The columns are turned four by four in the rectangle's last pass.
 constexpr bool kTurnAfterPass = false;
-constexpr int kHigherQuads = 3;
+constexpr int kHigherVectors = 3;
 
 struct Quad {
   __m128d lo, hi;
 };
+// The layer's vector of kLanes doubles, and its masks: a quad whose lanes are
+// all ones or all zeros.
+using Vector = Quad;
+using Mask = Quad;
 struct Floats {  // four floats
   __m128 v;
 };
@@ -101,12 +106,12 @@ inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
 }
 
 // The transpose of the four rows of four doubles at from[0 .. 3], stored row
-// after row: rows[b] takes lane b of each.
-inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+// after row from rows: row b, at rows + 4 b, takes lane b of each.
+inline void StoreTransposed(double* rows, const double* const (&from)[4]) {
   const Quad in[4] = {Load(from[0]), Load(from[1]), Load(from[2]), Load(from[3])};
   Quad out[4];
   Transpose(in, out);
-  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
+  for (int b = 0; b < 4; ++b) Store(rows + 4 * b, out[b]);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near): for
@@ -117,15 +122,15 @@ inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
 struct Near {
   __m128i v;
 };
-inline __m128i NearOne(const Quad (&p)[kPassQuads]) {
+inline __m128i NearOne(const Quad (&p)[kPassVectors]) {
   const __m128i low = _mm_castps_si128(
       _mm_shuffle_ps(_mm_castpd_ps(p[0].lo), _mm_castpd_ps(p[0].hi), _MM_SHUFFLE(2, 0, 2, 0)));
   const __m128i v =
       _mm_and_si128(_mm_add_epi32(low, _mm_set1_epi32(kFromHalfway)), _mm_set1_epi32(kHalfwayMask));
   return _mm_cmpeq_epi32(v, _mm_setzero_si128());
 }
-inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],
-                         const Quad (&bx)[kPassQuads], const Quad (&by)[kPassQuads]) {
+inline Near HalfwayCheck(const Quad (&ax)[kPassVectors], const Quad (&ay)[kPassVectors],
+                         const Quad (&bx)[kPassVectors], const Quad (&by)[kPassVectors]) {
   return {_mm_or_si128(_mm_or_si128(NearOne(ax), NearOne(ay)), _mm_or_si128(NearOne(bx), NearOne(by)))};
 }
 // Whether a row is near or a lane of overlapping is set.
@@ -138,5 +143,5 @@ inline unsigned NearRows(Near near) {
   return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(near.v)));
 }
 
-}  // namespace wide
+}  // namespace wide_sse2
 }  // namespace

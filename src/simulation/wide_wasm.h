@@ -17,13 +17,14 @@
 
 #include "simulation/gravity_paths.h"
 
-#define TARVENNIX_WIDE
+#define TARVENNIX_WIDE_WASM
 
 namespace {
-namespace wide {
+namespace wide_wasm {
 
 constexpr const char* kTarget = "wasm";
-constexpr int kPassQuads = 2;
+constexpr int kLanes = 4;
+constexpr int kPassVectors = 2;
 constexpr bool kSplitRounds = false;
 // A column's pulls go into the chains once the check is known, with no copy
 // of the velocities kept.
@@ -31,11 +32,15 @@ constexpr bool kApplyBeforeCheck = false;
 // The columns are turned four by four in the rectangle's last pass.
 constexpr bool kTurnAfterPass = false;
 // Twenty-four chains of the higher planets side by side, their frame times read.
-constexpr int kHigherQuads = 6;
+constexpr int kHigherVectors = 6;
 
 struct Quad {
   v128_t lo, hi;
 };
+// The layer's vector of kLanes doubles, and its masks: a quad whose lanes are
+// all ones or all zeros.
+using Vector = Quad;
+using Mask = Quad;
 struct Floats {  // four floats
   v128_t v;
 };
@@ -98,12 +103,12 @@ inline void Transpose(const Quad (&in)[4], Quad (&out)[4]) {
 }
 
 // The transpose of the four rows of four doubles at from[0 .. 3], stored row
-// after row: rows[b] takes lane b of each.
-inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
+// after row from rows: row b, at rows + 4 b, takes lane b of each.
+inline void StoreTransposed(double* rows, const double* const (&from)[4]) {
   const Quad in[4] = {Load(from[0]), Load(from[1]), Load(from[2]), Load(from[3])};
   Quad out[4];
   Transpose(in, out);
-  for (int b = 0; b < 4; ++b) Store(rows[b], out[b]);
+  for (int b = 0; b < 4; ++b) Store(rows + 4 * b, out[b]);
 }
 
 // The halfway check of a pass's four pulls (gravity_fast_path.h's Near),
@@ -112,16 +117,16 @@ inline void StoreTransposed(double (*rows)[4], const double* const (&from)[4]) {
 // below twice the window cleared, the least of the four pulls per row, zero
 // exactly where one is near.
 struct Near {
-  v128_t v[kPassQuads];
+  v128_t v[kPassVectors];
 };
 inline v128_t FromHalfway(Quad p) {
   const v128_t low = wasm_i32x4_shuffle(p.lo, p.hi, 0, 2, 4, 6);
   return wasm_v128_and(wasm_i32x4_add(low, wasm_i32x4_splat(kFromHalfway)), wasm_i32x4_splat(kHalfwayMask));
 }
-inline Near HalfwayCheck(const Quad (&ax)[kPassQuads], const Quad (&ay)[kPassQuads],
-                         const Quad (&bx)[kPassQuads], const Quad (&by)[kPassQuads]) {
+inline Near HalfwayCheck(const Quad (&ax)[kPassVectors], const Quad (&ay)[kPassVectors],
+                         const Quad (&bx)[kPassVectors], const Quad (&by)[kPassVectors]) {
   Near near;
-  for (int h = 0; h < kPassQuads; ++h)
+  for (int h = 0; h < kPassVectors; ++h)
     near.v[h] = wasm_u32x4_min(wasm_u32x4_min(FromHalfway(ax[h]), FromHalfway(ay[h])),
                                wasm_u32x4_min(FromHalfway(bx[h]), FromHalfway(by[h])));
   return near;
@@ -131,16 +136,16 @@ inline v128_t IsNear(v128_t v) { return wasm_i32x4_eq(v, wasm_i32x4_splat(0)); }
 // Whether a row is near or a lane of overlapping is set.
 inline bool AnyNearOrSet(Near near, Quad overlapping) {
   v128_t set = wasm_v128_or(overlapping.lo, overlapping.hi);
-  for (int h = 0; h < kPassQuads; ++h) set = wasm_v128_or(set, IsNear(near.v[h]));
+  for (int h = 0; h < kPassVectors; ++h) set = wasm_v128_or(set, IsNear(near.v[h]));
   return wasm_v128_any_true(set);
 }
 // The rows that are near, a bit each.
 inline unsigned NearRows(Near near) {
   unsigned rows = 0;
-  for (int h = 0; h < kPassQuads; ++h)
+  for (int h = 0; h < kPassVectors; ++h)
     rows |= static_cast<unsigned>(wasm_i32x4_bitmask(IsNear(near.v[h]))) << 4 * h;
   return rows;
 }
 
-}  // namespace wide
+}  // namespace wide_wasm
 }  // namespace

@@ -23,7 +23,7 @@
 # unit and driver programs run in a process of its own under qemu-aarch64
 # (the driver's tarvennix-sim started by the kernel's binfmt entry for qemu,
 # which ./build.sh registers). A patch that touches only one processor's
-# layer (wide_neon.h; wide_avx2.h, wide_sse2.h) is tried on that processor
+# layer (wide_neon.h; wide_avx2.h, wide_avx512.h, wide_sse2.h) is tried on that processor
 # only, every other patch on both, unless a line "# processors: ..." after
 # its first names them (a fault of the second four of a pass, say, which
 # only AVX2's pass of eight has). A test that takes over three minutes under
@@ -66,7 +66,7 @@ processors_of() {
   for f in $(sed -n 's|^+++ b/||p' "$1"); do
     case "$f" in
       *wide_neon.h | *_neon.cpp) arm=1 ;;
-      *wide_avx2.h | *wide_sse2.h | *_avx2.cpp | *_sse2.cpp) x86=1 ;;
+      *wide_avx2.h | *wide_avx512.h | *wide_sse2.h | *_avx2.cpp | *_avx512.cpp | *_sse2.cpp) x86=1 ;;
       *) x86=1 arm=1 ;;
     esac
   done
@@ -225,8 +225,9 @@ for processor in x86-64 aarch64; do
 done
 
 # The kernel rows of each processor, as the tests' names end for each.
-x86_rows=(Baseline Sse2 Sse2NoOwnBlock Avx2 Avx2ByConversion Avx2NoOwnBlock)
-x86_row_names=(baseline sse2 sse2-no-own-block avx2 avx2-by-conversion avx2-no-own-block)
+x86_rows=(Baseline Sse2 Sse2NoOwnBlock Avx2 Avx2ByConversion Avx2NoOwnBlock Avx512 Avx512ByConversion Avx512NoOwnBlock)
+x86_row_names=(baseline sse2 sse2-no-own-block avx2 avx2-by-conversion avx2-no-own-block avx512 avx512-by-conversion
+  avx512-no-own-block)
 arm_rows=(Baseline Neon NeonNoOwnBlock)
 arm_row_names=(baseline neon neon-no-own-block)
 survivors=()

@@ -1,8 +1,10 @@
 // The gravity pass's kernels on the cases where a fast path could go wrong:
 // values worked out by hand, a chain step on a double-rounding tie, frames
 // whose pulls leave the range the fast path is proven for, and pairs that
-// overlap in a frame whose range proof holds. Each case runs on both builds
-// of the kernels and is compared bit for bit with the plain pair loop.
+// overlap in a frame whose range proof holds. Each case runs on every row of
+// the kernel table (kernel_paths.h: on x86-64 the SSE2, AVX2 and AVX-512
+// rows among them, where the processor runs them) and is compared bit for
+// bit with the plain pair loop.
 #include <gtest/gtest.h>
 
 #include <cfloat>

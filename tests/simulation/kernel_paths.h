@@ -8,8 +8,12 @@
 #include "simulation/kernel_table.h"
 #include "simulation/physics_workspace.h"
 
-// Every kernel path this build has: the baseline, and on x86-64 the SSE2 and
-// AVX2 ones, on aarch64 the NEON one, each with its test-only rows.
+// Every kernel path this build has, the rows of the list of targets
+// (src/simulation/kernel_targets.h): the baseline, the portable one, and on
+// x86-64 the SSE2, AVX2 and AVX-512 ones, on aarch64 the NEON one, in the
+// browser's edition with SIMD the wasm one, each with its test-only rows.
+// A row this processor cannot run (AVX-512 without it, or without a system
+// that saves its registers) is skipped with its reason, a line each.
 inline std::vector<KernelPath> BuiltKernelPaths() {
   std::vector<KernelPath> paths;
   for (int i = 0; i < BuiltKernelPathCount(); ++i) paths.push_back(BuiltKernelPath(i));

@@ -20,17 +20,20 @@ std::string Described(const CpuFeatures& f) {
   if (!f.x86) return "(not an x86-64 processor)";
   std::string text = "(CPUID:";
   for (const auto& [has, name] : {std::pair{f.avx, " avx"}, std::pair{f.avx2, " avx2"},
-                                  std::pair{f.fma, " fma"}, std::pair{f.avx512f, " avx512f"}})
+                                  std::pair{f.fma, " fma"}, std::pair{f.avx512f, " avx512f"},
+                                  std::pair{f.avx512, " avx512-f-dq-bw-vl"}})
     if (has) text += name;
   return text + (text.size() == 6 ? " none of avx, avx2, fma, avx512f)" : ")");
 }
 
 // The row a processor of this build should take: the fastest one that is
-// not there for the tests only and that it runs. On x86-64 the AVX2 row
-// wants AVX2 and FMA; SSE2 is a part of x86-64 itself.
+// not there for the tests only and that it runs. On x86-64 the AVX-512 row
+// wants AVX-512 F, DQ, BW and VL (and AVX2 and FMA, whose loops it takes),
+// the AVX2 row AVX2 and FMA; SSE2 is a part of x86-64 itself.
 std::string ExpectedRow([[maybe_unused]] const CpuFeatures& f) {
 #if defined(__x86_64__) || defined(_M_X64)
-  return f.avx2 && f.fma ? "avx2" : "sse2";
+  if (f.avx2 && f.fma) return f.avx512 ? "avx512" : "avx2";
+  return "sse2";
 #elif defined(__aarch64__)
   return "neon";  // Advanced SIMD is a part of aarch64
 #elif defined(__EMSCRIPTEN__)
@@ -47,9 +50,10 @@ std::string ExpectedRow([[maybe_unused]] const CpuFeatures& f) {
 }
 
 // Whether a processor with f runs the row named name: the AVX2 rows want
-// AVX2 and FMA, every other row of a build runs on every processor it is
-// built for.
+// AVX2 and FMA, the AVX-512 rows those and AVX-512 too; every other row of
+// a build runs on every processor it is built for.
 bool Runs(const std::string& name, const CpuFeatures& f) {
+  if (name.rfind("avx512", 0) == 0) return f.avx2 && f.fma && f.avx512;
   return name.rfind("avx2", 0) == 0 ? f.avx2 && f.fma : true;
 }
 
@@ -71,7 +75,7 @@ TEST(ProcessorRow, ARowIsGivenOnlyToAProcessorThatRunsIt) {
   }
 #if defined(__x86_64__) || defined(_M_X64)
   // Both kinds are here to be refused or given: an x86-64 build has both rows.
-  for (const char* name : {"sse2", "avx2"})
+  for (const char* name : {"sse2", "avx2", "avx512"})
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 #endif
 }

@@ -7,6 +7,9 @@
 struct CpuFeatures {
   bool x86 = false;  // read from CPUID; false on any other processor
   bool avx = false, avx2 = false, fma = false, avx512f = false;
+  // AVX-512 F, DQ, BW and VL, with the system saving the opmask and zmm
+  // registers: what the AVX-512 rows use.
+  bool avx512 = false;
 };
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -32,6 +35,8 @@ inline CpuFeatures ReadCpuFeatures() {
     __cpuid_count(7, 0, a, b, c, d);
     f.avx2 = f.avx && (b & (1u << 5)) != 0;
     f.avx512f = zmm && (b & (1u << 16)) != 0;
+    constexpr unsigned kFDqBwVl = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);
+    f.avx512 = zmm && (b & kFDqBwVl) == kFDqBwVl;
   }
   return f;
 }

@@ -13,7 +13,7 @@
 // (MinGW's: 6). Built right by the same GCC at -O2 or with
 // -fno-tree-slp-vectorize, by GCC for aarch64, by clang, and under ASan,
 // UBSan and MSan (which find nothing). The build gives
-// src/simulation/gravity_kernel_portable.cpp -fno-tree-slp-vectorize for
+// src/simulation/kernels_portable.cpp -fno-tree-slp-vectorize for
 // that reason, and builds this file with that file's options: the test
 // gcc_slp_case fails if the option goes while the fault is in the compiler.
 #include <cmath>

@@ -93,7 +93,14 @@ TEST_P(ProcessorModels, TakeTheirRowAndRefuseTheRowsTheyLack) {
   if (model.avx2 >= 0)
     ASSERT_EQ(avx2, model.avx2 == 1) << "qemu's " << model.name
                                      << " is not the processor it is named for: " << probe.out;
-  const std::string expected = avx2 ? "avx2" : "sse2";
+  const bool avx512 = avx2 && has.count("avx512");
+  const std::string expected = avx512 ? "avx512" : avx2 ? "avx2" : "sse2";
+  // The AVX-512 rows want AVX-512 and AVX2, the AVX2 rows AVX2; the rest run
+  // on any x86-64.
+  const auto runsThere = [&](const std::string& name) {
+    if (name.rfind("avx512", 0) == 0) return avx512;
+    return name.rfind("avx2", 0) != 0 || avx2;
+  };
 
   // The driver's own choice, and the rows it lists as running there.
   const SimResult chosen = RunProgram(qemu + TARVENNIX_SIM + " kernels --chosen", "");
@@ -102,7 +109,7 @@ TEST_P(ProcessorModels, TakeTheirRowAndRefuseTheRowsTheyLack) {
   std::string runs;
   for (KernelPath path : BuiltKernelPaths()) {
     const std::string name = KernelPathName(path);
-    if (name.rfind("avx2", 0) != 0 || avx2) runs += name + "\n";
+    if (runsThere(name)) runs += name + "\n";
   }
   const SimResult listed = RunProgram(qemu + TARVENNIX_SIM + " kernels", "");
   EXPECT_EQ(listed.status, 0) << listed.err;
@@ -116,7 +123,7 @@ TEST_P(ProcessorModels, TakeTheirRowAndRefuseTheRowsTheyLack) {
   for (KernelPath path : BuiltKernelPaths()) {
     const std::string name = KernelPathName(path);
     const SimResult forced = RunProgram(qemu + TARVENNIX_SIM + " step --kernels=" + name, input);
-    if (name.rfind("avx2", 0) != 0 || avx2) {
+    if (runsThere(name)) {
       EXPECT_EQ(forced.status, 0) << name << ": " << forced.err;
       EXPECT_EQ(forced.out, own.out) << name;
     } else {

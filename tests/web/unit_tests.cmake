@@ -34,3 +34,8 @@ target_link_libraries(unit_tests PRIVATE tarvennix_web_core web_gtest)
 target_link_options(unit_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1
   -sINITIAL_MEMORY=67108864 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The layer test takes the wasm layer where the simulation is built with SIMD.
+if(TARVENNIX_WEB_SIMD)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/simulation/wide_layer_test.cpp PROPERTIES
+    COMPILE_OPTIONS -msimd128)
+endif()
