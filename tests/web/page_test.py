@@ -1052,6 +1052,34 @@ def test_wheel_notches_zoom_one_step_each(env):
                      '%s (a zoom of %.4f in all)' % (what, factor))
 
 
+def test_each_run_sums_the_wheel_afresh(env):
+    """A trackpad's step below a notch, then the window closed and opened
+    again ("d"): the part of a notch goes with the window, so in the next
+    run three steps of 30 pixels make no notch, and a fourth makes one."""
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    page.mouse('mouseMoved', 300, 300)
+    page.wheel(300, 300, -30)
+    page.after_frames()
+    page.close_window()
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
+    page.type_line('d')
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN + COUNT)
+    page.type_line(STILL_SCENE)
+    page.wait_window(True)
+    page.after_frames(4)
+    before = page.picture()
+    page.mouse('mouseMoved', 300, 300)
+    for _ in range(3):
+        page.wheel(300, 300, -30)
+    page.after_frames()
+    check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, 'three steps of 30 pixels in the next run')
+    page.wheel(300, 300, -30)
+    page.after_frames()
+    check_mapped(before, page.picture(), zoom_about_centre(1.1), 1.21, 'a fourth step')
+
+
 # Drags sent as fast as the browser takes them, no frame between: a press,
 # moves that leave the canvas (600 x 600 view units), the release where the
 # last move had not gone (a fast pointer's last stretch comes with the
@@ -1098,7 +1126,7 @@ def test_a_pinch_that_ends_leaves_no_drag_held(env):
     """After a pinch with every finger lifted, the mouse moving over the
     canvas does not pan the picture."""
     page = Page(env.browser(), env.site.url)
-    page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    page.enable_touch()
     page.start_run(STILL_SCENE)
     page.after_frames(4)
     for what, steps in PINCHES:
@@ -1250,6 +1278,7 @@ TESTS = [
     ('WebPage.TheWindowKeepsFittingAsTheScreenChanges', test_the_window_keeps_fitting_as_the_screen_changes),
     ('WebPage.TheKeyboardReachesCloseAndPressesIt', test_the_keyboard_reaches_close_and_presses_it),
     ('WebPage.WheelNotchesZoomOneStepEach', test_wheel_notches_zoom_one_step_each),
+    ('WebPage.EachRunSumsTheWheelAfresh', test_each_run_sums_the_wheel_afresh),
     ('WebPage.AFastDragPansAsFarAsThePointerWent', test_a_fast_drag_pans_as_far_as_the_pointer_went),
     ('WebPage.APinchThatEndsLeavesNoDragHeld', test_a_pinch_that_ends_leaves_no_drag_held),
     ('WebPage.TheScrollbackIsBounded', test_the_scrollback_is_bounded),
