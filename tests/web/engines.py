@@ -176,13 +176,20 @@ class W3CInput:
 
     def touch(self, kind, points):
         """kind as CDP names them: touchStart, touchMove (the fingers down,
-        in the same order), touchEnd (every finger up)."""
+        in the same order), touchEnd (the fingers beyond those still given
+        lifted, the first ones moved to the points given, as CDP takes them;
+        no points: every finger up)."""
         sources = []
         if kind == 'touchEnd':
             for n in range(self.fingers_down):
+                if n < len(points):
+                    step = {'type': 'pointerMove', 'x': round(points[n]['x']), 'y': round(points[n]['y']),
+                            'origin': 'viewport', 'duration': 0}
+                else:
+                    step = {'type': 'pointerUp', 'button': 0}
                 sources.append({'type': 'pointer', 'id': 'finger%d' % n, 'parameters': {'pointerType': 'touch'},
-                                'actions': [{'type': 'pointerUp', 'button': 0}]})
-            self.fingers_down = 0
+                                'actions': [step]})
+            self.fingers_down = min(self.fingers_down, len(points))
         else:
             for n, point in enumerate(points):
                 steps = [{'type': 'pointerMove', 'x': round(point['x']), 'y': round(point['y']), 'origin': 'viewport',

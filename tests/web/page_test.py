@@ -162,15 +162,36 @@ class Page:
         return self.script("const b = document.getElementById('tarvennix-canvas').getBoundingClientRect();"
                            "return [b.left, b.top, b.width, b.height];")
 
-    def after_frames(self, frames=3):
-        """Returns after the browser's next few animation frames: the
-        program has then taken every event sent before, and drawn. (Past
-        any counting of the program's own requests for frames.)"""
-        self.d.execute_async_script(
-            "let left = arguments[0]; const done = arguments[arguments.length - 1];"
-            "const ask = window.__askFrame || window.requestAnimationFrame.bind(window);"
-            "const step = () => { if (--left <= 0) done(); else ask(step); };"
-            "ask(step);", frames)
+    def progress(self):
+        """What the program has done with the page (web/page.js keeps it):
+        the events queued for it, those it has taken, its frames shown."""
+        return self.script("const p = window.tarvennixProgress; return [p.queued, p.taken, p.frames];")
+
+    def after_frames(self, frames=1, timeout=30.0):
+        """Returns once the program has taken every event the page had
+        queued for it when called, and then shown frames frames: what it
+        drew after acting on them is on the screen. (Every engine's input
+        call returns once the page has handled the event, so what a test
+        sent is queued by then.) Polls the page's counts, bounded."""
+        queued, _, _ = self.progress()
+        counts = []
+
+        def taken():
+            counts[:] = self.progress()
+            return counts[1] >= queued
+        try:
+            wait_for('the program to take the %d events queued' % queued, taken, timeout)
+        except Failure:
+            raise Failure('the program took %d of the %d events the page queued (frames shown: %d)' % (
+                counts[1], queued, counts[2]))
+        # The fetch that took the last of them came in the frame counted
+        # last or before it; each frame counted after is one drawn since.
+        shown = counts[2] + frames
+        try:
+            wait_for('%d frames of the program' % frames, lambda: self.progress()[2] >= shown, timeout)
+        except Failure:
+            raise Failure('the program showed %d frames, not %d, after taking the page\'s events' % (
+                self.progress()[2] - shown + frames, frames))
 
     def picture(self):
         """The canvas as shown, one pixel of the screenshot a device pixel."""
@@ -775,7 +796,7 @@ def test_a_run_starts_grey_twice_then_draws_each_frame_in_one_call(env):
     browser.on_new_document(FRAME_RECORDER)
     page = Page(browser, env.site.url)
     page.start_run('30 1000 20 3 2')
-    page.after_frames(10)
+    page.after_frames(12)
     frames = page.script('return window.__presented')
     check(len(frames) >= 12, 'only %d presentations' % len(frames))
     grey, white = [100, 100, 100, 255], [255, 255, 255, 255]
@@ -1031,6 +1052,34 @@ def test_wheel_notches_zoom_one_step_each(env):
                      '%s (a zoom of %.4f in all)' % (what, factor))
 
 
+def test_each_run_sums_the_wheel_afresh(env):
+    """A trackpad's step below a notch, then the window closed and opened
+    again ("d"): the part of a notch goes with the window, so in the next
+    run three steps of 30 pixels make no notch, and a fourth makes one."""
+    page = Page(env.browser(), env.site.url)
+    page.start_run(STILL_SCENE)
+    page.after_frames(4)
+    page.mouse('mouseMoved', 300, 300)
+    page.wheel(300, 300, -30)
+    page.after_frames()
+    page.close_window()
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN)
+    page.type_line('d')
+    page.wait_stdout(DIALOGUE + PAUSE + AGAIN + COUNT)
+    page.type_line(STILL_SCENE)
+    page.wait_window(True)
+    page.after_frames(4)
+    before = page.picture()
+    page.mouse('mouseMoved', 300, 300)
+    for _ in range(3):
+        page.wheel(300, 300, -30)
+    page.after_frames()
+    check_mapped(before, page.picture(), lambda x, y: (x, y), 1.0, 'three steps of 30 pixels in the next run')
+    page.wheel(300, 300, -30)
+    page.after_frames()
+    check_mapped(before, page.picture(), zoom_about_centre(1.1), 1.21, 'a fourth step')
+
+
 # Drags sent as fast as the browser takes them, no frame between: a press,
 # moves that leave the canvas (600 x 600 view units), the release where the
 # last move had not gone (a fast pointer's last stretch comes with the
@@ -1077,7 +1126,7 @@ def test_a_pinch_that_ends_leaves_no_drag_held(env):
     """After a pinch with every finger lifted, the mouse moving over the
     canvas does not pan the picture."""
     page = Page(env.browser(), env.site.url)
-    page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    page.enable_touch()
     page.start_run(STILL_SCENE)
     page.after_frames(4)
     for what, steps in PINCHES:
@@ -1229,6 +1278,7 @@ TESTS = [
     ('WebPage.TheWindowKeepsFittingAsTheScreenChanges', test_the_window_keeps_fitting_as_the_screen_changes),
     ('WebPage.TheKeyboardReachesCloseAndPressesIt', test_the_keyboard_reaches_close_and_presses_it),
     ('WebPage.WheelNotchesZoomOneStepEach', test_wheel_notches_zoom_one_step_each),
+    ('WebPage.EachRunSumsTheWheelAfresh', test_each_run_sums_the_wheel_afresh),
     ('WebPage.AFastDragPansAsFarAsThePointerWent', test_a_fast_drag_pans_as_far_as_the_pointer_went),
     ('WebPage.APinchThatEndsLeavesNoDragHeld', test_a_pinch_that_ends_leaves_no_drag_held),
     ('WebPage.TheScrollbackIsBounded', test_the_scrollback_is_bounded),

@@ -37,9 +37,9 @@ EM_JS(int, tarvennix_take_event, (int* out), {
   HEAP32[(out >> 2) + 2] = event[2];
   return 1;
 });
-EM_ASYNC_JS(void, tarvennix_next_animation_frame, (), {
-  await new Promise(resolve => requestAnimationFrame(resolve));
-});
+// Awaits the browser's next animation frame (the page counts it, for those
+// who wait on what the program has shown).
+EM_ASYNC_JS(void, tarvennix_next_animation_frame, (), { await Module.tarvennixPage.nextFrame(); });
 // clang-format on
 
 namespace {

@@ -307,10 +307,19 @@
   const titleBar = frame.querySelector('.title-bar');
   let events = [];
   let eventHead = 0;
+  // What the program has done with the page, for whoever watches it (the
+  // page's tests wait on it): the raw events queued for the program (less
+  // those a closing window drops), those it has taken, and the frames it
+  // has presented, each counted as the browser's next animation frame
+  // comes, once what the program drew before it has been through the
+  // browser's drawing. Read only: window.tarvennixProgress is a copy.
+  const progress = { queued: 0, taken: 0, frames: 0 };
+  Object.defineProperty(window, 'tarvennixProgress', { get: () => Object.assign({}, progress) });
   function push(kind, a, b) {
     if (frame.hidden) return;
     if (events.length - eventHead >= kMaxEvents) return;
     events.push([kind, a | 0, b | 0]);
+    ++progress.queued;
   }
   // The program takes the page's events in fetches, each until takeEvent
   // gives null, and sets the pointer's position as it fetches a move, not
@@ -342,6 +351,7 @@
     }
     fetchEnds = event[0] === kEvent.press;
     ++eventHead;
+    ++progress.taken;
     return event;
   }
 
@@ -429,6 +439,7 @@
   // desktop window's messages are; what the program took stays in its queue.
   function hideFrame() {
     frame.hidden = true;
+    progress.queued -= events.length - eventHead;
     events = [];
     eventHead = 0;
     fetchEnds = false;
@@ -593,6 +604,14 @@
     showFrame,
     hideFrame,
     takeEvent,
+    // A promise kept at the browser's next animation frame: the program's
+    // presentation, by which what it drew is shown.
+    nextFrame() {
+      return new Promise((resolve) => requestAnimationFrame(() => {
+        ++progress.frames;
+        resolve();
+      }));
+    },
     // A promise of the next bytes of standard input, at most capacity of
     // them; no bytes at the end of input.
     readInput(capacity) {
