@@ -163,7 +163,7 @@ class Page:
                            "return [b.left, b.top, b.width, b.height];")
 
     def progress(self):
-        """What the program has done with the page (web/page.js keeps it):
+        """What the program has done with the page (src/editions/web/page/page.js keeps it):
         the events queued for it, those it has taken, its frames shown."""
         return self.script("const p = window.tarvennixProgress; return [p.queued, p.taken, p.frames];")
 
