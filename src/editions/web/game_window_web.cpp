@@ -22,10 +22,12 @@
 
 #include <vector>
 
+#include "display/camera_controls.h"
 #include "simulation/planet_table.h"
 
 // clang-format off
-EM_JS(void, tarvennix_show_frame, (), { Module.tarvennixPage.showFrame(); });
+// The frame shown; the page's pinch takes the camera's zoom step with it.
+EM_JS(void, tarvennix_show_frame, (double zoomStepDivisor), { Module.tarvennixPage.showFrame(zoomStepDivisor); });
 EM_JS(void, tarvennix_hide_frame, (), { Module.tarvennixPage.hideFrame(); });
 // Writes the oldest raw event of the page as three ints (kind, a, b) and
 // returns 1, or returns 0 when the page holds none.
@@ -101,7 +103,7 @@ DiscPipeline MakePipeline() {
 }  // namespace
 
 void GameWindow::Open() {
-  tarvennix_show_frame();
+  tarvennix_show_frame(kZoomStepDivisor);
   if (context_ == 0) {
     // 24-bit depth, 8-bit stencil, no multisampling, as the desktop's.
     EmscriptenWebGLContextAttributes attributes;

@@ -31,9 +31,12 @@
   // WM_MOUSEWHEEL has them).
   const kNotch = 120;
   // A pinch zooms a notch in when the fingers' distance has grown by the
-  // zoom's factor, 1.1, and a notch out when it has shrunk to 0.9 of it.
-  const kPinchIn = 1.1;
-  const kPinchOut = 0.9;
+  // zoom's factor for a notch forward, 1 + 1 / divisor (1.1), and a notch
+  // out when it has shrunk to 1 - 1 / divisor (0.9) of it: the program
+  // gives its zoom step's divisor (display/camera_controls.h,
+  // kZoomStepDivisor) as it shows the frame; no pinch zooms before that.
+  let pinchIn = Infinity;
+  let pinchOut = 0;
   // The most raw events the page keeps for the program; beyond, new ones
   // are dropped (a program that long without a frame is not taking them).
   const kMaxEvents = 65536;
@@ -426,7 +429,9 @@
     if (windowStatus !== '' && pageStatus.textContent === windowStatus) say('');
   }
 
-  function showFrame() {
+  function showFrame(zoomStepDivisor) {
+    pinchIn = 1 + 1 / zoomStepDivisor;
+    pinchOut = 1 - 1 / zoomStepDivisor;
     frame.hidden = false;
     fitWindow();
     // The on-screen keyboard goes; the keyboard's focus is on the window,
@@ -570,12 +575,12 @@
     } else if (touch.mode === 'pinch' && touches.length >= 2) {
       const now = spread(touches);
       let notches = 0;
-      while (touch.distance > 0 && now >= touch.distance * kPinchIn) {
-        touch.distance *= kPinchIn;
+      while (touch.distance > 0 && now >= touch.distance * pinchIn) {
+        touch.distance *= pinchIn;
         ++notches;
       }
-      while (touch.distance > 0 && now <= touch.distance * kPinchOut) {
-        touch.distance *= kPinchOut;
+      while (touch.distance > 0 && now <= touch.distance * pinchOut) {
+        touch.distance *= pinchOut;
         --notches;
       }
       pushNotches(notches);
