@@ -9,10 +9,12 @@
 // step and scatter write count, then a line per live slot:
 //   x y vx vy mass radius discRadius discX discY   (each as a C99 hex float)
 // and scatter one more line: the next value rand() returns. --kernels=PATH
-// runs one path of the kernel table (baseline; on x86-64 avx2, or one of its
-// test-only rows avx2-by-conversion and avx2-no-own-block; on aarch64 neon,
-// or its test-only row neon-no-own-block) instead of
-// the processor's choice, and --plain the plain pair loops
+// runs one path of the kernel table instead of the processor's choice: any
+// row of the build that the processor runs (baseline, portable and the rows
+// of the targets of kernel_targets.h: on x86-64 sse2, avx2 and avx512, on
+// aarch64 neon, in the browser's edition wasm, each with its test-only rows
+// such as avx2-by-conversion and avx2-no-own-block; `kernels` lists them).
+// --plain runs the plain pair loops
 // (reference_passes.h) in place of the program's passes; the results are the
 // same to the bit either way. kernels writes the name of each path of this
 // build that this processor runs, one a line, in the table's order: the
