@@ -13,9 +13,11 @@
 #                  deliberate faults of tests/mutations into a scratch copy
 #                  of the tree alone, builds it and runs the unit and driver
 #                  tests; then the same for aarch64, cross-built and run
-#                  under qemu (the faults of its NEON layer among them);
-#                  reports what each fault fails and fails itself if a
-#                  fault survives (not a part of test)
+#                  under qemu (the faults of its NEON layer among them),
+#                  and for the browser's edition under node (the faults of
+#                  its wasm layer, and of the page, whose page tests run in
+#                  Chromium); reports what each fault fails and fails
+#                  itself if a fault survives (not a part of test)
 # ./build.sh windows       installs what is missing, builds (once, cached
 #                          outside the clone) FreeType, SFML and GoogleTest for
 #                          Win64, and cross-builds build-windows/tarvennix.exe
@@ -85,7 +87,10 @@ portable_packages=("${arm64_packages[@]}" libx11-dev libxrandr-dev libudev-dev l
 case "$mode" in
   test-linux) packages+=(libgtest-dev xvfb clang libclang-rt-14-dev pkg-config) ;;
   bench) packages+=(libbenchmark-dev xvfb gnuplot-nox xdotool apitrace procps) ;;
-  mutations) packages+=(libgtest-dev patch "${arm64_packages[@]}" qemu-user qemu-user-binfmt) ;;
+  mutations)
+    packages+=(libgtest-dev patch "${arm64_packages[@]}" qemu-user qemu-user-binfmt emscripten binaryen nodejs zip
+      unzip python3 googletest chromium chromium-driver python3-selenium python3-pil python3-numpy python3-websocket)
+    ;;
   windows) packages+=("${windows_packages[@]}") ;;
   test-windows) packages+=("${windows_packages[@]}" libgtest-dev xvfb wine wine64) ;;
   arm64) packages+=("${arm64_packages[@]}") ;;
@@ -209,7 +214,7 @@ case "$mode" in
   mutations)
     # The driver's tests start the aarch64 tarvennix-sim as a program.
     register_qemu
-    exec tests/mutations/run_mutations.sh --aarch64
+    exec tests/mutations/run_mutations.sh --aarch64 --web
     ;;
   web)
     build_web
