@@ -13,9 +13,11 @@
 #                  deliberate faults of tests/mutations into a scratch copy
 #                  of the tree alone, builds it and runs the unit and driver
 #                  tests; then the same for aarch64, cross-built and run
-#                  under qemu (the faults of its NEON layer among them);
-#                  reports what each fault fails and fails itself if a
-#                  fault survives (not a part of test)
+#                  under qemu (the faults of its NEON layer among them),
+#                  and for the browser's edition under node (the faults of
+#                  its wasm layer, and of the page, whose page tests run in
+#                  Chromium); reports what each fault fails and fails
+#                  itself if a fault survives (not a part of test)
 # ./build.sh windows       installs what is missing, builds (once, cached
 #                          outside the clone) FreeType, SFML and GoogleTest for
 #                          Win64, and cross-builds build-windows/tarvennix.exe
@@ -66,7 +68,7 @@ modes='
 run          | base                                              | release               | run_program
 test-linux   | base tests linux-tests qemu                       | release sanitize      | test_linux
 bench        | base bench                                        | bench                 | run_bench
-mutations    | base tests mutations arm64 qemu                   | -                     | run_mutations
+mutations    | base tests mutations arm64 qemu web web-tests     | -                     | run_mutations
 windows      | base windows                                      | windows               | built
 test-windows | base windows tests wine                           | windows release       | test_windows
 arm64        | base arm64                                        | arm64                 | built
@@ -180,7 +182,7 @@ run_bench() {
 run_mutations() {
   # The driver's tests start the aarch64 tarvennix-sim as a program.
   register_qemu
-  exec tests/mutations/run_mutations.sh --aarch64
+  exec tests/mutations/run_mutations.sh --aarch64 --web
 }
 built() {
   case "$mode" in

@@ -332,6 +332,73 @@ TEST_P(GravityKernelTest, ASingleOverlappingPairInEveryRowAndLane) {
   }
 }
 
+// A merge pass can leave a planet overlapping planets below it: a planet
+// that grows by merging after the lower ones have had their turn. Here
+// planet J absorbs two others and lands exactly on one of two neighbouring
+// rows of a block (distance 0, a pair the plain loop leaves alone) and
+// overlaps the other, so that a column's merge test is set in two lanes at
+// once: lanes 2 and 3 of one four (rows 2, 3 and 6, 7 of a block), 1 and 3,
+// 0 and 2, and the same lane of a pass's two fours (rows 2, 6 and 3, 7),
+// with the stacked row the higher of the two and the lower. J is among the
+// block's own planets, at the start of its rectangle and far along it, in
+// the first block and a later one. A fast path that divides only one of
+// the two pairs takes the shortcut for the other: at distance 0, a pull
+// that is not a number.
+//
+// Before the frame nothing overlaps but J and the two it absorbs: J (-9,
+// -9) and A (9, -9) of radius 10, B (0, 9) of radius 7.5, masses 1, 1, 2,
+// around the stacked row at (0, 0) and the other at (2, 0), both of radius
+// 1 (touching, so apart). J takes A (to (0, -9)), grows, takes B (to (0,
+// 0)): both halves exact.
+TEST_P(GravityKernelTest, AMergePassLeavesAPlanetOnTwoRowsOfAFour) {
+  constexpr int kPlanets = 40;
+  struct Case {
+    int stacked, beside, j;
+  };
+  std::vector<Case> cases;
+  for (const SlotPair rows : {SlotPair{2, 3}, SlotPair{1, 3}, SlotPair{0, 2}, SlotPair{6, 7}, SlotPair{2, 6},
+                              SlotPair{3, 7}, SlotPair{26, 27}})
+    for (const int offset : {5, 8, 29}) {
+      // J above both rows, in their block (5), the first column of its
+      // rectangle (8) or far along it (29), and below the two it absorbs.
+      const int block = rows.high - rows.high % 8, j = block + offset;
+      if (j <= rows.high || j >= kPlanets - 2) continue;
+      cases.push_back({rows.low, rows.high, j});
+      cases.push_back({rows.high, rows.low, j});
+    }
+  const float cx = 300.0f, cy = 300.0f;  // the stacked row; the ring is 1000 out
+  for (const Case& c : cases) {
+    FarRing(kPlanets);
+    for (int i = 0; i < kPlanets; ++i) table.planets[i].position *= 1e-3f;
+    Place(c.stacked, {cx, cy, 1, 0, 1, 1});
+    Place(c.beside, {cx + 2, cy, 0, 1, 1, 1});
+    Place(c.j, {cx - 9, cy - 9, 0, 0, 1, 10});
+    Place(kPlanets - 2, {cx + 9, cy - 9, 0, 0, 1, 10});
+    Place(kPlanets - 1, {cx, cy + 9, 0, 0, 2, 7.5f});
+    const std::string where = "stacked row " + std::to_string(c.stacked) + ", the other " +
+                              std::to_string(c.beside) + ", J in slot " + std::to_string(c.j);
+    window.SetFrameTime(0.01f);
+    for (int i = 0; i < kPlanets; ++i) BuildPlanetDisc(table, i, 1.0f);
+    plain = table;
+    // The plain merge pass leaves J on the stacked row, overlapping both.
+    ReferenceMergePass(plain, settings);
+    ASSERT_EQ(plain.count, kPlanets - 2) << where;
+    ASSERT_TRUE(SameBits(plain.planets[c.j].position.x, cx) && SameBits(plain.planets[c.j].position.y, cy))
+        << where;
+    ASSERT_GT(plain.radii[c.j], 3.0f) << where;
+    ReferenceGravityPass(plain, settings);
+    MovePass(plain);
+    StepPhysics(table, settings, physics);
+    ASSERT_EQ(table.count, plain.count) << where;
+    for (int i = 0; i < table.count; ++i) {
+      const ::testing::AssertionResult same = SamePlanet(table, i, SpecOf(plain, i));
+      EXPECT_TRUE(same) << where;
+      if (!same) break;
+    }
+    EXPECT_TRUE(std::isfinite(plain.planets[c.stacked].vx)) << where;
+  }
+}
+
 TARVENNIX_ON_EACH_KERNEL_PATH(GravityKernelTest);
 
 }  // namespace
