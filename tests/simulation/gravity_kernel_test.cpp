@@ -15,6 +15,7 @@
 
 #include "simulation/gravity_pass.h"
 #include "simulation/kernel_paths.h"
+#include "simulation/move_pass.h"
 #include "simulation/physics_step.h"
 #include "simulation/reference_passes.h"
 #include "simulation/table_fixture.h"
