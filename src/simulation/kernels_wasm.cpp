@@ -4,11 +4,11 @@
 // kernel_targets.h; the range proof's bounds are the baseline's, gathered one
 // planet at a time.
 //
-// How it is tested: the browser's edition builds no unit tests, so
-// test-web steps the cross-build cases (tests/tools/cross_build_test.cpp)
-// through its node driver on every path it lists, this one, its test-only
-// row and the portable one among them, compared byte for byte with the
-// native driver's.
+// How it is tested: test-web runs the unit tests built for the web under
+// node, the kernel tests on this row and its test-only one, and steps the
+// cross-build cases (tests/tools/cross_build_test.cpp) through the node
+// driver on every path it lists, compared byte for byte with the native
+// driver's.
 // clang-format off
 #include "simulation/wide_wasm.h"
 #define TARVENNIX_WIDE_LAYER wide_wasm

@@ -1,6 +1,6 @@
 // The wide-vector layer on x86-64 with AVX2 and FMA: the definitions that
 // gravity_fast_path.h is written over (it lists what every target defines),
-// for gravity_kernel_avx2.cpp, whose functions only the kernel table calls,
+// for kernels_avx2.cpp, whose functions only the kernel table calls,
 // on processors that have both.
 //
 // The shape this target takes: a pass of eight rows (two quads), since its

@@ -1,6 +1,6 @@
 // The wide-vector layer on 64-bit ARM (Advanced SIMD, which every aarch64
 // processor has): the definitions that gravity_fast_path.h is written over
-// (it lists what every target defines), for gravity_kernel_neon.cpp. A quad
+// (it lists what every target defines), for kernels_neon.cpp. A quad
 // is two registers of two doubles.
 //
 // The shape this target takes: passes of four rows (one quad), since eight

@@ -1,6 +1,6 @@
 // The wide-vector layer in plain C++, for any processor the compiler
 // targets: the definitions that gravity_fast_path.h is written over (it
-// lists what every target defines), for gravity_kernel_portable.cpp. A quad
+// lists what every target defines), for kernels_portable.cpp. A quad
 // is four doubles, a mask a quad whose lanes are all ones or all zeros, and
 // every operation a loop over the four lanes with the operation the other
 // targets' instructions make on each lane; the compiler vectorizes what the

@@ -1,6 +1,6 @@
 // The wide-vector layer on any x86-64 processor (SSE2, which every one has):
 // the definitions that gravity_fast_path.h is written over (it lists what
-// every target defines), for gravity_kernel_sse2.cpp, the fast path of an
+// every target defines), for kernels_sse2.cpp, the fast path of an
 // x86-64 processor without AVX2. A quad is two registers of two doubles.
 //
 // The shape this target takes: passes of four rows (one quad), since its

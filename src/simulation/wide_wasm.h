@@ -1,7 +1,7 @@
 // The wide-vector layer in the browser's edition (wasm's 128-bit SIMD, which
 // the whole simulation is built for there): the definitions that
 // gravity_fast_path.h is written over (it lists what every target defines),
-// for gravity_kernel_wasm.cpp. A quad is two registers of two doubles; each
+// for kernels_wasm.cpp. A quad is two registers of two doubles; each
 // f64x2 operation is the IEEE operation on each lane, as SSE2's are.
 //
 // The shape this target takes: a pass of eight rows (two quads), which the
