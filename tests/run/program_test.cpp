@@ -105,20 +105,28 @@ TEST_F(ProgramTest, EndOfInputAtTheQuestionEndsTheProgram) {
 TEST(ProgramWithoutDisplay, ADisplayGoneDuringThePauseEndsWithOneLineAndStatusOne) {
   SKIP_FOR_THE_WINDOWS_BUILD("X11 only: a Windows session always has its desktop");
   // An X server of the test's own, so that it can be stopped: it writes its
-  // display number once it takes connections.
-  auto server = std::make_unique<ChildProcess>(
-      "Xvfb", std::vector<std::string>{},
-      std::vector<std::string>{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(server->WaitForOutput("\n", 20.0)) << "Xvfb gave no display";
-  const std::string display = ":" + server->Output().substr(0, server->Output().find('\n'));
+  // display number once it takes connections. The number is one of the high
+  // ones, which no server started with -displayfd alone (every other test's,
+  // and other runs' on the same machine) reaches: such a server takes the
+  // lowest free number, and would take this one the moment it is freed.
+  std::unique_ptr<ChildProcess> server;
+  std::string display;
+  for (int attempt = 0; attempt < 8 && display.empty(); ++attempt) {
+    const std::string number = std::to_string(500 + (::getpid() + 53 * attempt) % 400);
+    server = std::make_unique<ChildProcess>(
+        "Xvfb", std::vector<std::string>{},
+        std::vector<std::string>{":" + number, "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    if (server->WaitForOutput("\n", 20.0)) display = ":" + number;  // else that number is taken
+  }
+  ASSERT_FALSE(display.empty()) << "Xvfb took none of eight display numbers";
   const std::string err = testing::TempDir() + "display_gone_" + std::to_string(::getpid()) + ".err";
   ChildProcess program("sh", {"DISPLAY=" + display},
                        {"-c", "exec \"$0\" 2> \"$1\"", ProgramUnderTest(), err});
   program.Write("5 100 0 1 1\n");
   ASSERT_TRUE(program.WaitForOutput(kPause, 20.0)) << program.Output();
   server.reset();  // the display goes away while nothing of the program's is on it
-  // Another test's X server, starting during the pause, would take the
-  // freed number and the program would put its window up there. Holding the
+  // Another X server given this number, starting during the pause, would
+  // take it and the program would put its window up there. Holding the
   // server's abstract socket name (bound, not listening) makes every server
   // pass the number by, while a client's connection to it is refused at
   // once, as to a display with nothing there.
