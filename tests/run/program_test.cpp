@@ -113,9 +113,10 @@ TEST(ProgramWithoutDisplay, ADisplayGoneDuringThePauseEndsWithOneLineAndStatusOn
   std::string display;
   for (int attempt = 0; attempt < 8 && display.empty(); ++attempt) {
     const std::string number = std::to_string(500 + (::getpid() + 53 * attempt) % 400);
-    server = std::make_unique<ChildProcess>(
-        "Xvfb", std::vector<std::string>{},
-        std::vector<std::string>{":" + number, "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    server =
+        std::make_unique<ChildProcess>("Xvfb", std::vector<std::string>{},
+                                       std::vector<std::string>{":" + number, "-displayfd", "1", "-screen",
+                                                                "0", "800x600x24", "-nolisten", "tcp"});
     if (server->WaitForOutput("\n", 20.0)) display = ":" + number;  // else that number is taken
   }
   ASSERT_FALSE(display.empty()) << "Xvfb took none of eight display numbers";
