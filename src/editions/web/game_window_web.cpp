@@ -1,7 +1,7 @@
 // The browser's window object: the page's frame around the canvas, its WebGL
 // context, its events and the yield to the browser at every presentation.
 //
-// What: GameWindow as display/game_window_web.h declares it.
+// What: GameWindow as editions/web/game_window_web.h declares it.
 // How: the page (src/editions/web/page/page.js) keeps the frame and queues what the user does
 // on it as raw events; the EM_JS functions below are the whole of this
 // file's talk with it. Present() awaits the browser's next animation frame
@@ -12,7 +12,7 @@
 // same on every edition, at the cost of ASYNCIFY's instrumentation of the
 // few functions on the stack at a yield (the physics' inner loops hold no
 // yield and stay as they are).
-// How tested: tests/web/page_test.py, in headless Chromium: the frame, its
+// How tested: tests/web/page_test.py, in Chromium, WebKit and Firefox: the frame, its
 // title and close button, the picture read back, the wheel, a drag.
 #include "editions/web/game_window_web.h"
 
