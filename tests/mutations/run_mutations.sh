@@ -163,17 +163,25 @@ build() {
   cmake --build "$1" -j "$per_worker" --target "${targets[@]}" >> "$2" 2>&1
 }
 
-# One test of a cross-built program under qemu: its name, with "(crash)"
-# after it when it ended on a signal or timed out, if it failed.
-one_test_under_qemu() {
-  local program=$1 name=$2 build=$3 out status=0
-  out=$(timeout -s KILL 180 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/${program}_tests" --gtest_filter="$name" 2>&1) || status=$?
+# How one test run in a process of its own ended (its program, name, exit
+# status and output): nothing when it passed, else its name, with "(crash)"
+# after it when it ended on a signal or timed out.
+one_result() {
+  local program=$1 name=$2 status=$3 out=$4
   [ "$status" -eq 0 ] && return
   if grep -qF "[  FAILED  ] $name" <<< "$out"; then
     echo "$program.$name"
   else
     echo "$program.$name (crash)"
   fi
+}
+export -f one_result
+
+# One test of a cross-built program under qemu, as one_result reports it.
+one_test_under_qemu() {
+  local program=$1 name=$2 build=$3 out status=0
+  out=$(timeout -s KILL 180 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/tests/${program}_tests" --gtest_filter="$name" 2>&1) || status=$?
+  one_result "$program" "$name" "$status" "$out"
 }
 export -f one_test_under_qemu
 
@@ -225,12 +233,7 @@ one_web_test() {
     out=$(TARVENNIX_SIM_EXE="node $build/tarvennix-sim.js" timeout -s KILL 900 "$native/tests/driver_tests" \
       --gtest_filter="$name" 2>&1) || status=$?
   fi
-  [ "$status" -eq 0 ] && return
-  if grep -qF "[  FAILED  ] $name" <<< "$out"; then
-    echo "$program.$name"
-  else
-    echo "$program.$name (crash)"
-  fi
+  one_result "$program" "$name" "$status" "$out"
 }
 export -f one_web_test
 # The driver's tests that test-web runs against the node driver.
