@@ -320,7 +320,7 @@ worker() {
     done
     if ! { cmake -S "$src" --preset release -B "$dir/native" -DCMAKE_CXX_COMPILER_LAUNCHER= &&
       cmake --build "$dir/native" -j "$per_worker" --target driver_tests tarvennix-sim; } > "$dir/native.log" 2>&1 ||
-      { [ -z "$pages" ] || ! cmake -S "$src" --preset web-plain -B "$dir/plain" \
+      { [ -n "$pages" ] && ! cmake -S "$src" --preset web-plain -B "$dir/plain" \
         -DCMAKE_CXX_COMPILER_LAUNCHER= >> "$dir/native.log" 2>&1; }; then
       echo "the clean tree's native driver or web build without SIMD did not build: $dir/native.log" > "$results/clean-$w"
       tail -n 20 "$dir/native.log" >> "$results/clean-$w"
