@@ -734,25 +734,32 @@ def test_the_site_runs_again_without_the_network_and_updates_at_the_next_visit(e
         shutil.rmtree(root, ignore_errors=True)
 
 
+# Holds the page's clock (performance.now, which the program reads at each
+# presentation) where it is, at window.__heldClock, which a test moves on.
+HOLD_THE_CLOCK = """
+window.__heldClock = performance.now();
+performance.now = () => window.__heldClock;
+"""
+
+
 def test_the_motion_follows_the_clock(env):
-    """FrameTime is the time between presentations: planets of speed 50
-    move 50 pixels a second of the page's clock along each axis they move
-    on (each velocity component is -50, 0 or +50)."""
+    """FrameTime is the time between presentations by the page's clock:
+    with the clock held the planets stay where they are, and when it moves
+    on by 0.4 s, planets of speed 50 move 20 pixels along each axis they
+    move on (each velocity component is -50, 0 or +50)."""
     page = Page(env.browser(), env.site.url)
     page.start_run(MOVING_SCENE)
     page.after_frames(4)
-    clock = "return performance.now() / 1000"
-
-    def picture_and_time():
-        # The picture shows a frame of the time between the two readings
-        # (a screenshot takes up to a tenth of a second under load).
-        start = page.script(clock)
-        picture = page.picture()
-        return picture, (start + page.script(clock)) / 2
-    before, t0 = picture_and_time()
-    page.after_frames(30)
-    after, t1 = picture_and_time()
-    seconds = t1 - t0
+    page.script(HOLD_THE_CLOCK)
+    # The first frame after the hold takes the time up to it; none after.
+    page.after_frames(3)
+    before = page.picture()
+    page.after_frames(3)
+    check_mapped(before, page.picture(), lambda x, y: (x, y), 1, 'with the clock held', tolerance=0.5)
+    seconds = 0.4
+    page.script("window.__heldClock += %d" % (seconds * 1000))
+    page.after_frames(3)
+    after = page.picture()
     later = discs(after)
     matched = moving = total = 0
     for x, y, _ in single_discs(before, DISC_AREA, 40):
