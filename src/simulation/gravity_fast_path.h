@@ -121,7 +121,8 @@
 #pragma once
 
 #if !defined(TARVENNIX_WIDE) || !defined(TARVENNIX_WIDE_LAYER)
-#error "a fast path's file names its wide-vector layer (TARVENNIX_WIDE_LAYER, TARVENNIX_WIDE) before gravity_fast_path.h"
+#error \
+    "a fast path's file names its wide-vector layer (TARVENNIX_WIDE_LAYER, TARVENNIX_WIDE) before gravity_fast_path.h"
 #endif
 
 #include <type_traits>
@@ -175,7 +176,8 @@ TARVENNIX_WIDE inline void ForEach(F f) {
 }
 // f(k) for k = 0 .. kCount - 1 while it returns true; whether it did for all.
 template <class F, int... kK>
-TARVENNIX_WIDE inline __attribute__((always_inline)) bool WhileEachOf(F f, std::integer_sequence<int, kK...>) {
+TARVENNIX_WIDE inline __attribute__((always_inline)) bool WhileEachOf(F f,
+                                                                      std::integer_sequence<int, kK...>) {
   return (f(std::integral_constant<int, kK>{}) && ...);
 }
 template <int kCount, class F>
@@ -242,9 +244,10 @@ TARVENNIX_WIDE bool PullTriangle(GravityColumns& c, int first, int rows, double 
 // The divided pulls of the rows first + b against column j for every b in
 // rows (a bit per row of the pass), written over the shortcut's in out, the
 // column's pulls negated: for the rows whose shortcut came near a halfway
-// point or whose pair overlaps. False when one of them is not finite.
-bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, double G,
-                 double (&out)[4][kPassRows]) {
+// point or whose pair overlaps. False when one of them is not finite. Rare,
+// and kept out of the loop that calls it (PullRectanglePass inlines all else).
+__attribute__((noinline)) bool DividedRows(const GravityColumns& c, int first, int j, unsigned rows, double G,
+                                           double (&out)[4][kPassRows]) {
   for (int b = 0; b < kPassRows; ++b) {
     if ((rows >> b & 1) == 0) continue;
     const int i = first + b;
@@ -325,7 +328,139 @@ TARVENNIX_WIDE inline unsigned RowBits(const Masks& lanes) {
 // rows' velocities as they were, and the rest of the frame, narrowing by
 // conversion.
 enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
-//
+
+// A stage of the pass below, always inlined into it: written as a function
+// to be read on its own, compiled as part of the pass's loop.
+#define TARVENNIX_STAGE TARVENNIX_WIDE inline __attribute__((always_inline))
+
+// The rows of a pass, loaded once: their coordinates (the differences are
+// taken and widened four by four, with no shuffle across them), radii and
+// frame times, and -B = G m_i (the pulls on the columns are kept negated).
+struct PassRows {
+  Floats x[kPassVectors], y[kPassVectors];
+  Rows r, t, minusB;
+};
+TARVENNIX_STAGE PassRows LoadPassRows(const GravityColumns& c, int rowsFirst, double G) {
+  PassRows rows;
+  ForEach([&](auto h) TARVENNIX_WIDE {
+    rows.x[h] = LoadFloats(c.x + rowsFirst + kLanes * h);
+    rows.y[h] = LoadFloats(c.y + rowsFirst + kLanes * h);
+  });
+  rows.r = LoadRows(c.r + rowsFirst);
+  rows.t = LoadRows(c.t + rowsFirst);
+  const Rows m = LoadRows(c.m + rowsFirst);
+  const Vector plusG = Broadcast(G);
+  rows.minusB = Each([&](auto h) TARVENNIX_WIDE { return Mul(plusG, m.q[h]); });
+  return rows;
+}
+
+// The merge tests of the four columns in the pipeline, [column & 3]: in a
+// block's own step, overlaps holds the rows whose pair overlaps, a bit
+// each; in the rectangle, overlapping holds a set lane where the pair of a
+// row in that lane of any vector of the pass does (which rows, the rare
+// step that needs it works out again).
+struct MergeTests {
+  // Filled ahead of their use; set to zero only because the compiler cannot
+  // follow that through the loop's copies.
+  unsigned overlaps[4] = {};
+  MaskRing overlapping;
+};
+
+// Stage 1: the squared distances of the rows to column j, its coordinate
+// differences kept for stage 4.
+TARVENNIX_STAGE Rows ColumnSquares(const GravityColumns& c, const PassRows& rows, int j,
+                                   double (&differences)[2][kPassRows]) {
+  const Floats xj = BroadcastFloat(c.x + j), yj = BroadcastFloat(c.y + j);
+  const Rows dx = Each([&](auto h) TARVENNIX_WIDE { return WidenDifference(xj, rows.x[h]); });
+  const Rows dy = Each([&](auto h) TARVENNIX_WIDE { return WidenDifference(yj, rows.y[h]); });
+  StoreRows(differences[0], dx);
+  StoreRows(differences[1], dy);
+  return SquaredDistances(dx, dy);
+}
+
+// Stage 2: their square roots, and the merge test, kept in slot. c.rd of
+// the padding columns past n is not a number, so they never count as
+// overlapping.
+template <bool kOwnBlock>
+TARVENNIX_STAGE Rows ColumnRoots(const GravityColumns& c, const PassRows& rows, int j, int slot,
+                                 const Rows& squared, MergeTests& tests) {
+  const Rows s = SquareRoots(squared);
+  const Masks overlap = Overlapping(rows.r, BroadcastLoad(c.rd + j), s);
+  if constexpr (kOwnBlock) {
+    tests.overlaps[slot] = RowBits(overlap);
+  } else {
+    Mask any = overlap.q[0];
+    ForEach([&](auto h) TARVENNIX_WIDE {
+      if constexpr (h > 0) any = Or(any, overlap.q[h]);
+    });
+    tests.overlapping.Put(slot, any);
+  }
+  return s;
+}
+
+// Stage 3: 1 / d^3 with d the distance stored as a float.
+TARVENNIX_STAGE Rows InverseCubes(const Rows& s) {
+  const Vector one = Broadcast(1.0);
+  return Each([&](auto h) TARVENNIX_WIDE {
+    const Vector d = RoundToFloat(s.q[h]);
+    return Div(one, Mul(Mul(d, d), d));
+  });
+}
+
+// A column's pulls with the rows of a pass, each rounded to a float: on the
+// rows, and on the column, negated.
+struct PassPulls {
+  Rows rowX, rowY, columnX, columnY;
+};
+TARVENNIX_STAGE PassPulls LoadPulls(const double (&p)[4][kPassRows]) {
+  return {LoadRows(p[0]), LoadRows(p[1]), LoadRows(p[2]), LoadRows(p[3])};
+}
+TARVENNIX_STAGE void StorePulls(double (&p)[4][kPassRows], const PassPulls& pulls) {
+  StoreRows(p[0], pulls.rowX);
+  StoreRows(p[1], pulls.rowY);
+  StoreRows(p[2], pulls.columnX);
+  StoreRows(p[3], pulls.columnY);
+}
+// The shortcut's pulls of a column, and their check for a pull near a
+// halfway point between two floats.
+struct CheckedPulls {
+  PassPulls pulls;
+  Near near;
+};
+
+// Stage 4: the shortcut's pulls of column j (its A, the coordinate
+// differences dx, dy kept by stage 1, and 1 / d^3 from stage 3).
+TARVENNIX_STAGE CheckedPulls ColumnPulls(Vector A, const PassRows& rows, const Rows& inverse, const Rows& dx,
+                                         const Rows& dy) {
+  // Each operation for every four of the pass before the next: the order
+  // the registers are allocated best in.
+  const Rows k = Each([&](auto h) TARVENNIX_WIDE { return Mul(A, inverse.q[h]); });  // A * (1 / d^3)
+  const Rows ax = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], k.q[h]); });
+  const Rows ay = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], k.q[h]); });
+  const Rows pax = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ax.q[h]); });
+  const Rows pay = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ay.q[h]); });
+  const Rows kb = Each([&](auto h) TARVENNIX_WIDE { return Mul(rows.minusB.q[h], inverse.q[h]); });
+  const Rows bx = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], kb.q[h]); });
+  const Rows by = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], kb.q[h]); });
+  const Rows pbx = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(bx.q[h]); });
+  const Rows pby = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(by.q[h]); });
+  return {{pax, pay, pbx, pby}, HalfwayCheck(ax.q, ay.q, bx.q, by.q)};
+}
+
+// The rare step of a column whose check is set: the divided pulls of the
+// rows nearRows and overlapRows (a bit each) over the shortcut's, in pulls;
+// kPulled, or what the pass returns instead.
+template <bool kSplitChains>
+TARVENNIX_STAGE RectangleResult DividePulls(const GravityColumns& c, int rowsFirst, int j, unsigned nearRows,
+                                            unsigned overlapRows, double G, bool stopAtOverlap,
+                                            const PassPulls& shortcut, double (&pulls)[4][kPassRows]) {
+  if (stopAtOverlap && overlapRows != 0) return kOverlap;
+  if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
+  StorePulls(pulls, shortcut);
+  if (!DividedRows(c, rowsFirst, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
+  return kPulled;
+}
+
 // One pass: the rows first + pass * kPassRows onwards, kPassRows of them.
 // The loop is pipelined by hand: each step takes the squared distances of
 // column j + 3, the square roots of column j + 2, the division of column
@@ -339,74 +474,29 @@ enum RectangleResult { kPulled, kGeneralPath, kOverlap, kNarrowByConversion };
 // and the columns' in higherX, higherY, for PullOwnBlock to apply in pair
 // order; the other lanes (a planet with itself, and each pair a second time)
 // are never looked at.
+//
+// Every function the pass calls but DividedRows is inlined into it
+// (flatten): the stages above, the layer's operations, and the lambdas of
+// Each and ForEach, so that its values stay in registers however the
+// compiler's inlining limits would have it. (Left to them, GCC 12 leaves
+// some out of line, differently on each target and after any change to
+// this file: with these stages, and without flatten, AVX2 took 1.9 times
+// as long, and the portable layer took 2.2 times as long before it.)
 template <bool kOwnBlock, bool kSplitChains, int pass>
-TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, int from, int n, double G,
-                                                 bool stopAtOverlap, double (*own)[2][kRows]) {
+TARVENNIX_WIDE __attribute__((flatten)) RectangleResult PullRectanglePass(GravityColumns& c, int first,
+                                                                          int from, int n, double G,
+                                                                          bool stopAtOverlap,
+                                                                          double (*own)[2][kRows]) {
   const int rowsFirst = first + kPassRows * pass;
-  // The rows' coordinates in fours: the differences are taken and widened
-  // four by four, with no shuffle across them.
-  Floats xi[kPassVectors], yi[kPassVectors];
-  ForEach([&](auto h) TARVENNIX_WIDE {
-    xi[h] = LoadFloats(c.x + rowsFirst + kLanes * h);
-    yi[h] = LoadFloats(c.y + rowsFirst + kLanes * h);
-  });
-  const Rows ri = LoadRows(c.r + rowsFirst);
-  const Rows ti = LoadRows(c.t + rowsFirst);
-  const Rows mi = LoadRows(c.m + rowsFirst);
-  // -B = G m_i: the pulls on the columns are kept negated.
-  const Vector plusG = Broadcast(G);
-  const Rows minusB = Each([&](auto h) TARVENNIX_WIDE { return Mul(plusG, mi.q[h]); });
+  // The values the stages return are not const: GCC 12 keeps a const local
+  // that an inlined call's result is built in in memory, not in registers.
+  PassRows rows = LoadPassRows(c, rowsFirst, G);
   Rows vx = LoadRows(c.vx + rowsFirst);
   Rows vy = LoadRows(c.vy + rowsFirst);
-  // One division a pair: 1 / d^3 serves both A and -B.
-  const Vector one = Broadcast(1.0);
-  // The rings below are filled ahead of their use; set to zero
-  // here only because the compiler cannot follow that through the loop's
-  // copies. The merge test of a column's pairs, [column & 3]: in a block's
-  // own step, overlaps holds the rows whose pair overlaps, a bit each; in
-  // the rectangle, overlapping holds a set lane where the pair of a row in
-  // that lane of any vector of the pass does (which rows, the rare step
-  // that needs it works out again).
-  unsigned overlaps[4] = {};
-  MaskRing overlapping;
-
+  MergeTests tests;
   // The coordinate differences of a column, kept for the three steps between
   // its squares and its pulls.
   alignas(64) double differences[4][2][kPassRows] = {};  // [column & 3][dx, dy][row]
-
-  // The squared distances of column j, whose slot is j & 3, its differences
-  // kept.
-  auto squares = [&](int j, int slot) TARVENNIX_WIDE __attribute__((always_inline)) {
-    const Floats xj = BroadcastFloat(c.x + j), yj = BroadcastFloat(c.y + j);
-    const Rows dx = Each([&](auto h) TARVENNIX_WIDE { return WidenDifference(xj, xi[h]); });
-    const Rows dy = Each([&](auto h) TARVENNIX_WIDE { return WidenDifference(yj, yi[h]); });
-    StoreRows(differences[slot][0], dx);
-    StoreRows(differences[slot][1], dy);
-    return SquaredDistances(dx, dy);
-  };
-  // Their square roots, and the merge test; c.rd of the padding columns past
-  // n is not a number, so they never count as overlapping.
-  auto roots = [&](int j, int slot, const Rows& squared) TARVENNIX_WIDE __attribute__((always_inline)) {
-    const Rows s = SquareRoots(squared);
-    const Masks overlap = Overlapping(ri, BroadcastLoad(c.rd + j), s);
-    if constexpr (kOwnBlock) {
-      overlaps[slot] = RowBits(overlap);
-    } else {
-      Mask any = overlap.q[0];
-      ForEach([&](auto h) TARVENNIX_WIDE {
-        if constexpr (h > 0) any = Or(any, overlap.q[h]);
-      });
-      overlapping.Put(slot, any);
-    }
-    return s;
-  };
-  // 1 / d^3 with d the distance stored as a float.
-  auto inverseCubes = [&](const Rows& s) TARVENNIX_WIDE {
-    return Each([&](auto h) TARVENNIX_WIDE {
-      const Vector d = RoundToFloat(s.q[h]);
-      return Div(one, Mul(Mul(d, d), d));
-    });
-  };
 
   // The pipeline, column by column: at the step for column j
   //   stage 1  the squared distances of column j + 3 (`squaredNext`),
@@ -417,111 +507,92 @@ TARVENNIX_WIDE RectangleResult PullRectanglePass(GravityColumns& c, int first, i
   // instruction that waits long; a square root whose inputs are ready when
   // it issues (stage 1 a step before it) waits only on the divider.
   // The coordinate differences of a column wait in differences[column & 3]
-  // from stage 1 to stage 4, three steps later; its overlap mask waits in
-  // overlaps[column & 3] from stage 2. Before the loop, the stages of the
-  // first three columns are filled.
-  Rows next = roots(from, 0, squares(from, 0));
-  Rows inverse = inverseCubes(next);
-  next = roots(from + 1, 1, squares(from + 1, 1));
-  Rows squaredNext = squares(from + 2, 2);
+  // from stage 1 to stage 4, three steps later; its merge test waits in
+  // tests from stage 2. Before the loop, the stages of the first three
+  // columns are filled.
+  Rows next = ColumnRoots<kOwnBlock>(c, rows, from, 0, ColumnSquares(c, rows, from, differences[0]), tests);
+  Rows inverse = InverseCubes(next);
+  next =
+      ColumnRoots<kOwnBlock>(c, rows, from + 1, 1, ColumnSquares(c, rows, from + 1, differences[1]), tests);
+  Rows squaredNext = ColumnSquares(c, rows, from + 2, differences[2]);
   // The step for column j, whose place in the rings of four is slot = j & 3:
   // a constant in each of the four copies of it in the loop below.
   auto step = [&](int j, auto slotConstant) TARVENNIX_WIDE __attribute__((always_inline)) {
     constexpr int slot = decltype(slotConstant)::value;
-    const Rows later = roots(j + 2, (slot + 2) & 3, squaredNext);
-    squaredNext = squares(j + 3, (slot + 3) & 3);
-    const Rows nextInverse = inverseCubes(next);
+    Rows later = ColumnRoots<kOwnBlock>(c, rows, j + 2, (slot + 2) & 3, squaredNext, tests);
+    squaredNext = ColumnSquares(c, rows, j + 3, differences[(slot + 3) & 3]);
+    Rows nextInverse = InverseCubes(next);
     next = later;
 
     const Rows dx = LoadRows(differences[slot][0]);
     const Rows dy = LoadRows(differences[slot][1]);
-    const Vector A = BroadcastLoad(c.A + j);
-    // Each operation for every four of the pass before the next: the order
-    // the registers are allocated best in.
-    const Rows k = Each([&](auto h) TARVENNIX_WIDE { return Mul(A, inverse.q[h]); });  // A * (1 / d^3)
-    const Rows ax = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], k.q[h]); });
-    const Rows ay = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], k.q[h]); });
-    const Rows pax = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ax.q[h]); });
-    const Rows pay = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(ay.q[h]); });
-    const Rows kb = Each([&](auto h) TARVENNIX_WIDE { return Mul(minusB.q[h], inverse.q[h]); });
-    const Rows bx = Each([&](auto h) TARVENNIX_WIDE { return Mul(dx.q[h], kb.q[h]); });
-    const Rows by = Each([&](auto h) TARVENNIX_WIDE { return Mul(dy.q[h], kb.q[h]); });
-    // pbx, pby: the column's pulls, negated.
-    const Rows pbx = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(bx.q[h]); });
-    const Rows pby = Each([&](auto h) TARVENNIX_WIDE { return RoundToFloat(by.q[h]); });
-    const Near near = HalfwayCheck(ax.q, ay.q, bx.q, by.q);
+    CheckedPulls shortcut = ColumnPulls(BroadcastLoad(c.A + j), rows, inverse, dx, dy);
     inverse = nextInverse;
 
+    // The rows whose pair with the column needs dividing, known here in a
+    // block's own step (the rows of the pass the column pairs with); in the
+    // rectangle, worked out in the rare step.
     unsigned nearRows = 0, overlapRows = 0;
     bool flagged;
     if constexpr (kOwnBlock) {
-      // The rows of the pass this column pairs with.
       const unsigned rowsBelow = ((1u << (j - first)) - 1) >> (kPassRows * pass) & ((1u << kPassRows) - 1);
-      nearRows = NearRows(near) & rowsBelow;
-      overlapRows = overlaps[slot] & rowsBelow;
+      nearRows = NearRows(shortcut.near) & rowsBelow;
+      overlapRows = tests.overlaps[slot] & rowsBelow;
       flagged = (nearRows | overlapRows) != 0;
     } else {
-      flagged = AnyNearOrSet(near, overlapping.Get(slot));
+      flagged = AnyNearOrSet(shortcut.near, tests.overlapping.Get(slot));
     }
-    // The pulls on the rows go into their chains from vxFrom, vyFrom; the
-    // column's are kept.
-    auto apply = [&](const Rows& vxFrom, const Rows& vyFrom, const Rows& rowX, const Rows& rowY,
-                     const Rows& columnX, const Rows& columnY) TARVENNIX_WIDE __attribute__((always_inline)) {
-      if constexpr (kOwnBlock) {
-        StoreRows(own[j - first][0] + kPassRows * pass, rowX);
-        StoreRows(own[j - first][1] + kPassRows * pass, rowY);
-      } else {
-        ForEach([&](auto h) TARVENNIX_WIDE {
-          vy.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowY.q[h], vyFrom.q[h]));
-        });
-        ForEach([&](auto h) TARVENNIX_WIDE {
-          vx.q[h] = NarrowSum<kSplitChains>(MulAdd(ti.q[h], rowX.q[h], vxFrom.q[h]));
-        });
-      }
-      StoreRows(c.higherX[j] + kPassRows * pass, columnX);
-      StoreRows(c.higherY[j] + kPassRows * pass, columnY);
-    };
-    // The rare step of a column whose check is set: the divided pulls of the
-    // rows that need them, over the shortcut's, in pulls.
     alignas(64) double pulls[4][kPassRows];
     auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (!kOwnBlock) {
-        nearRows = NearRows(near);
+        nearRows = NearRows(shortcut.near);
         // A pass of one vector keeps its rows' own merge test in
         // overlapping; with more, the rows are worked out again.
         if constexpr (kPassVectors == 1) {
-          overlapRows = LaneBits(overlapping.Get(slot));
+          overlapRows = LaneBits(tests.overlapping.Get(slot));
         } else {
           overlapRows =
-              RowBits(Overlapping(ri, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
+              RowBits(Overlapping(rows.r, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
         }
       }
-      if (stopAtOverlap && overlapRows != 0) return kOverlap;
-      if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
-      StoreRows(pulls[0], pax);
-      StoreRows(pulls[1], pay);
-      StoreRows(pulls[2], pbx);
-      StoreRows(pulls[3], pby);
-      if (!DividedRows(c, rowsFirst, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
-      return kPulled;
+      return DividePulls<kSplitChains>(c, rowsFirst, j, nearRows, overlapRows, G, stopAtOverlap,
+                                       shortcut.pulls, pulls);
+    };
+    // The pulls p of the column on the rows into their chains, from vxFrom,
+    // vyFrom (or, in a block's own step, kept in own); the column's kept in
+    // higherX, higherY.
+    auto apply = [&](const Rows& vxFrom, const Rows& vyFrom, const PassPulls& p) TARVENNIX_WIDE
+        __attribute__((always_inline)) {
+      if constexpr (kOwnBlock) {
+        StoreRows(own[j - first][0] + kPassRows * pass, p.rowX);
+        StoreRows(own[j - first][1] + kPassRows * pass, p.rowY);
+      } else {
+        ForEach([&](auto h) TARVENNIX_WIDE {
+          vy.q[h] = NarrowSum<kSplitChains>(MulAdd(rows.t.q[h], p.rowY.q[h], vyFrom.q[h]));
+        });
+        ForEach([&](auto h) TARVENNIX_WIDE {
+          vx.q[h] = NarrowSum<kSplitChains>(MulAdd(rows.t.q[h], p.rowX.q[h], vxFrom.q[h]));
+        });
+      }
+      StoreRows(c.higherX[j] + kPassRows * pass, p.columnX);
+      StoreRows(c.higherY[j] + kPassRows * pass, p.columnY);
     };
     if constexpr (kApplyBeforeCheck) {
       // The pulls are applied, and the column's kept, before their check is
       // known: it is rarely set, and then the rare step applies the pulls it
       // has divided to the rows' velocities as they were.
       const Rows vxBefore = vx, vyBefore = vy;
-      apply(vxBefore, vyBefore, pax, pay, pbx, pby);
+      apply(vxBefore, vyBefore, shortcut.pulls);
       if (__builtin_expect(flagged, 0)) {
         if (const RectangleResult r = divide(); r != kPulled) return r;
-        apply(vxBefore, vyBefore, LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]),
-              LoadRows(pulls[3]));
+        apply(vxBefore, vyBefore, LoadPulls(pulls));
       }
     } else {
       if (__builtin_expect(flagged, 0)) {
         if (const RectangleResult r = divide(); r != kPulled) return r;
-        apply(vx, vy, LoadRows(pulls[0]), LoadRows(pulls[1]), LoadRows(pulls[2]), LoadRows(pulls[3]));
+        apply(vx, vy, LoadPulls(pulls));
       } else {
-        apply(vx, vy, pax, pay, pbx, pby);
+        apply(vx, vy, shortcut.pulls);
       }
     }
     return kPulled;
@@ -769,3 +840,5 @@ TARVENNIX_WIDE bool PullAllPairs(const PhysicsKernels& row, GravityColumns& c, i
 
 }  // namespace fast
 }  // namespace
+
+#undef TARVENNIX_STAGE
