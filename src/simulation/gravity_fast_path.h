@@ -447,6 +447,22 @@ TARVENNIX_STAGE CheckedPulls ColumnPulls(Vector A, const PassRows& rows, const R
   return {{pax, pay, pbx, pby}, HalfwayCheck(ax.q, ay.q, bx.q, by.q)};
 }
 
+// The rare step of a column whose check is set: the divided pulls of the
+// rows nearRows and overlapRows (a bit each) over the shortcut's, in pulls;
+// kPulled, or what the pass returns instead. (A function of its own: with
+// its lines in the step, GCC 12 kept the column's pulls in memory on NEON,
+// which then executed 19 per cent more instructions a frame.)
+template <bool kSplitChains>
+TARVENNIX_STAGE RectangleResult DividePulls(const GravityColumns& c, int rowsFirst, int j, unsigned nearRows,
+                                            unsigned overlapRows, double G, bool stopAtOverlap,
+                                            const PassPulls& shortcut, double (&pulls)[4][kPassRows]) {
+  if (stopAtOverlap && overlapRows != 0) return kOverlap;
+  if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
+  StorePulls(pulls, shortcut);
+  if (!DividedRows(c, rowsFirst, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
+  return kPulled;
+}
+
 // One pass: the rows first + pass * kPassRows onwards, kPassRows of them.
 // The loop is pipelined by hand: each step takes the squared distances of
 // column j + 3, the square roots of column j + 2, the division of column
@@ -528,9 +544,6 @@ TARVENNIX_WIDE __attribute__((flatten)) RectangleResult PullRectanglePass(Gravit
     } else {
       flagged = AnyNearOrSet(shortcut.near, tests.overlapping.Get(slot));
     }
-    // The rare step of a column whose check is set: the divided pulls of the
-    // rows that need them, over the shortcut's, in pulls; kPulled, or what
-    // the pass returns instead.
     alignas(64) double pulls[4][kPassRows];
     auto divide = [&]() TARVENNIX_WIDE __attribute__((always_inline)) {
       if constexpr (!kOwnBlock) {
@@ -544,11 +557,8 @@ TARVENNIX_WIDE __attribute__((flatten)) RectangleResult PullRectanglePass(Gravit
               RowBits(Overlapping(rows.r, BroadcastLoad(c.rd + j), SquareRoots(SquaredDistances(dx, dy))));
         }
       }
-      if (stopAtOverlap && overlapRows != 0) return kOverlap;
-      if (kSplitChains && overlapRows != 0) return kNarrowByConversion;
-      StorePulls(pulls, shortcut.pulls);
-      if (!DividedRows(c, rowsFirst, j, nearRows | overlapRows, G, pulls)) return kGeneralPath;
-      return kPulled;
+      return DividePulls<kSplitChains>(c, rowsFirst, j, nearRows, overlapRows, G, stopAtOverlap,
+                                       shortcut.pulls, pulls);
     };
     // The pulls p of the column on the rows into their chains, from vxFrom,
     // vyFrom (or, in a block's own step, kept in own); the column's kept in
