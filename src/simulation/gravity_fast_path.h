@@ -483,7 +483,7 @@ TARVENNIX_STAGE RectangleResult DividePulls(const GravityColumns& c, int rowsFir
 // compiler's inlining limits would have it. (Left to them, GCC 12 leaves
 // some out of line, differently on each target and after any change to
 // this file: with these stages, and without flatten, AVX2 took 1.9 times
-// as long, and the portable layer took 2.2 times as long before it.)
+// as long; the portable layer took three times as long before it.)
 template <bool kOwnBlock, bool kSplitChains, int pass>
 TARVENNIX_WIDE __attribute__((flatten)) RectangleResult PullRectanglePass(GravityColumns& c, int first,
                                                                           int from, int n, double G,
