@@ -20,6 +20,10 @@ inline std::vector<KernelPath> BuiltKernelPaths() {
   return paths;
 }
 
+// A path's name in a test's report (gtest's parameter line, and
+// EXPECT_EQ's values), in place of the enum's bytes.
+inline void PrintTo(KernelPath path, std::ostream* os) { *os << KernelPathName(path); }
+
 // Runs each test of a suite once on each kernel path of the build, skipping a
 // path this processor cannot run: the suite's passes run in physics, whose
 // row is the parameter's.

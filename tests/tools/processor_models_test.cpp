@@ -26,6 +26,8 @@ struct Model {
   int avx2;     // 1: the processor it is named for has AVX2 and FMA, 0: it has not, -1: whatever qemu gives
   bool avx512;  // the processor it is named for has AVX-512
 };
+// Its name in a test's report, for gtest's parameter line.
+void PrintTo(const Model& model, std::ostream* os) { *os << model.name; }
 
 const Model kModels[] = {
     {"qemu64", 0, false},         // x86-64 as it began: SSE2 and no more
