@@ -89,8 +89,8 @@
   // browser with WebAssembly's SIMD and Array.prototype.findLast knows it
   // (Chrome 97, Firefox 104, Safari 16.4; Firefox before 102 held wasm to no
   // policy at all).
-  function tightenPolicy() {
-    if (!hasWasmSimd() || typeof [].findLast !== 'function') return;
+  function tightenPolicy(simd) {
+    if (!simd || typeof [].findLast !== 'function') return;
     const policy = document.createElement('meta');
     policy.httpEquiv = 'Content-Security-Policy';
     policy.content = "script-src 'wasm-unsafe-eval'; worker-src 'self'";
@@ -632,8 +632,8 @@
     input.disabled = true;
     pageStatus.textContent = text;
   }
-  tightenPolicy();
   const simd = hasWasmSimd();
+  tightenPolicy(simd);
   const factory = simd ? window.TarvennixSimd : window.TarvennixPlain;
   document.documentElement.dataset.build = simd ? 'simd' : 'plain';
   if (typeof factory !== 'function') {
